@@ -1,0 +1,77 @@
+#pragma once
+
+#include "mealtable.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+// What one catalog line gives when it is accepted.
+struct CatalogLine
+{
+    QString name;
+    QString calorieText;
+    bool operator==(const CatalogLine &) const = default;
+};
+
+// Why loading the catalog stopped, naming the file concerned.
+struct CatalogError
+{
+    enum Kind { CannotOpen, CannotRead } kind;
+    QString path;
+};
+
+// The foods the user can pick, by category, and the calorie text of every
+// name. Read once from four text files of "name:kcal" lines.
+class FoodCatalog
+{
+public:
+    static constexpr int kCategoryCount = 4;
+    // Category names and file names, by category index.
+    static const std::array<QString, kCategoryCount> &categoryNames();
+    static const std::array<QString, kCategoryCount> &fileNames();
+
+    // Reads the four files from dir. All four are opened before any line
+    // is read; the first that cannot be opened stops the loading.
+    std::optional<CatalogError> LoadFoodCatalog(const QString &dir);
+    // Loads already-read file contents, one per category. False, with
+    // nothing loaded, when a content has a mark the reader refuses.
+    bool loadFromContents(const std::array<QByteArray, kCategoryCount> &contents);
+
+    // The item names of category 0 to 3, in file order.
+    const ItemList &GetCategoryItems(int category) const;
+    // The calorie text of name; a name the catalog does not know gets an
+    // empty calorie text, which is remembered.
+    QString GetCalorieText(const QString &name);
+    qsizetype calorieEntryCount() const { return m_calories.size(); }
+
+    ItemList m_staples;
+    ItemList m_mainDishes;
+    ItemList m_sideDishes;
+    ItemList m_soups;
+    // Name to calorie text; the first accepted line of a name wins.
+    QHash<QString, QString> m_calories;
+
+private:
+    void addLines(int category, const QStringList &lines);
+    ItemList &categoryList(int category);
+};
+
+// Decodes a catalog file: a UTF-8 or UTF-16LE byte-order mark is honoured
+// (and dropped), anything else is UTF-8 with malformed bytes as U+FFFD.
+// nullopt for a UTF-16 big-endian mark, which the reader refuses.
+std::optional<QString> decodeCatalogText(const QByteArray &bytes);
+// Splits decoded text into lines: LF ends a line, CR LF counts as LF, a lone
+// CR is an ordinary character, and U+001A ends the text.
+QStringList splitCatalogLines(QStringView text);
+// The item a line names, or nullopt when the line is skipped.
+std::optional<CatalogLine> parseCatalogLine(QStringView line);
+
+// The folder the four files are read from: explicitDir when given; else the
+// current folder when it holds the staples file; else the user's data folder
+// (…/Pomari) when it does; else the catalog installed with the program.
+QString findCatalogDir(const QString &explicitDir = {});

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "calendarcursor.h"
+#include "foodcatalog.h"
+#include "mealtable.h"
+
+#include <QString>
+#include <QStringList>
+
+// The texts the day view shows for one date.
+struct DaySummary
+{
+    QString m_header;              // 2020年02月29日(土) の食事内容
+    QStringList m_breakfastEntries; // ごはん(252kcal), in list order
+    QStringList m_lunchEntries;
+    QStringList m_dinnerEntries;
+    qint64 m_total = 0;            // exact: never wraps
+    QString m_totalText;           // 合計カロリー：1850 kcal
+};
+
+// The value of a calorie text of digits: 0 when empty, capped at 2147483647.
+int calorieValue(QStringView calorieText);
+
+// Composes the summary of the cursor's date. Looks the tables up without
+// adding entries; unknown item names show empty calories and count 0.
+DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
+                             FoodCatalog &catalog);

@@ -1,0 +1,241 @@
+#include "archive.h"
+
+#include <QIODevice>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype kBlockSize = 64 * 1024;
+// Texts longer than this are read in steps of this size, so that memory
+// grows with the bytes that really arrive rather than with a claimed length.
+constexpr qsizetype kTextStep = 1024 * 1024;
+
+[[noreturn]] void fail(RecordError error)
+{
+    throw ArchiveFailure{error};
+}
+
+} // namespace
+
+ArchiveReader::ArchiveReader(QIODevice &device)
+    : m_device(device)
+{
+}
+
+bool ArchiveReader::refill()
+{
+    if (m_buffer.size() < kBlockSize)
+        m_buffer.resize(kBlockSize);
+    const qint64 got = m_device.read(m_buffer.data(), kBlockSize);
+    if (got < 0)
+        fail(RecordError::FileGeneric);
+    m_pos = 0;
+    m_end = qsizetype(got);
+    return got > 0;
+}
+
+void ArchiveReader::readExact(void *out, qsizetype size)
+{
+    auto *dest = static_cast<char *>(out);
+    while (size > 0) {
+        if (m_pos == m_end && !refill())
+            fail(RecordError::EndOfFile);
+        const qsizetype chunk = std::min(size, m_end - m_pos);
+        std::memcpy(dest, m_buffer.constData() + m_pos, size_t(chunk));
+        m_pos += chunk;
+        dest += chunk;
+        size -= chunk;
+    }
+}
+
+uint8_t ArchiveReader::readUInt8()
+{
+    if (m_pos < m_end)
+        return uint8_t(m_buffer.at(m_pos++));
+    uint8_t value;
+    readExact(&value, 1);
+    return value;
+}
+
+uint16_t ArchiveReader::readUInt16()
+{
+    unsigned char bytes[2];
+    readExact(bytes, 2);
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+uint32_t ArchiveReader::readUInt32()
+{
+    unsigned char bytes[4];
+    readExact(bytes, 4);
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
+           | uint32_t(bytes[3]) << 24;
+}
+
+uint64_t ArchiveReader::readUInt64()
+{
+    const uint64_t low = readUInt32();
+    return low | uint64_t(readUInt32()) << 32;
+}
+
+void ArchiveReader::readBlock(char *out, qsizetype size)
+{
+    readExact(out, size);
+}
+
+qint64 ArchiveReader::knownRemaining() const
+{
+    if (m_device.isSequential())
+        return -1;
+    return (m_end - m_pos) + std::max<qint64>(0, m_device.size() - m_device.pos());
+}
+
+ArchiveWriter::ArchiveWriter(QIODevice &device)
+    : m_device(device)
+{
+    m_buffer.reserve(kBlockSize);
+}
+
+void ArchiveWriter::append(const void *data, qsizetype size)
+{
+    if (m_buffer.size() + size > kBlockSize)
+        flush();
+    if (size >= kBlockSize) {
+        if (m_device.write(static_cast<const char *>(data), size) != size)
+            fail(RecordError::FileGeneric);
+        return;
+    }
+    m_buffer.append(static_cast<const char *>(data), size);
+}
+
+void ArchiveWriter::writeUInt16(uint16_t value)
+{
+    const unsigned char bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    append(bytes, 2);
+}
+
+void ArchiveWriter::writeUInt32(uint32_t value)
+{
+    const unsigned char bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                                    uint8_t(value >> 24)};
+    append(bytes, 4);
+}
+
+void ArchiveWriter::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_device.write(m_buffer) != m_buffer.size())
+        fail(RecordError::FileGeneric);
+    m_buffer.clear();
+}
+
+void WriteArchiveString(ArchiveWriter &ar, QStringView text)
+{
+    const qsizetype length = text.size();
+    ar.writeUInt8(0xFF);
+    ar.writeUInt16(0xFFFE);
+    if (length < 0xFF) {
+        ar.writeUInt8(uint8_t(length));
+    } else if (length < 0xFFFE) {
+        ar.writeUInt8(0xFF);
+        ar.writeUInt16(uint16_t(length));
+    } else {
+        // No text the program holds comes near 2^32 code units.
+        ar.writeUInt8(0xFF);
+        ar.writeUInt16(0xFFFF);
+        ar.writeUInt32(uint32_t(length));
+    }
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        ar.writeBlock(text.utf16(), length * 2);
+    } else {
+        for (const QChar unit : text)
+            ar.writeUInt16(unit.unicode());
+    }
+}
+
+namespace {
+
+// Reads the length that follows the tag or the first byte; returns it with
+// the width of a character (1 or 2 bytes).
+struct TextLength
+{
+    uint64_t units;
+    int charSize;
+};
+
+TextLength readTextLength(ArchiveReader &ar)
+{
+    int charSize = 1;
+    uint8_t byte = ar.readUInt8();
+    if (byte < 0xFF)
+        return {byte, charSize};
+    uint16_t word = ar.readUInt16();
+    if (word == 0xFFFE) {
+        charSize = 2;
+        byte = ar.readUInt8();
+        if (byte < 0xFF)
+            return {byte, charSize};
+        word = ar.readUInt16();
+    }
+    if (word < 0xFFFF)
+        return {word, charSize};
+    const uint32_t dword = ar.readUInt32();
+    if (dword < 0xFFFFFFFFu)
+        return {dword, charSize};
+    const uint64_t qword = ar.readUInt64();
+    if (qword > 2147483647u)
+        fail(RecordError::BadFormat);
+    return {qword, charSize};
+}
+
+// Reads byteCount bytes; a count that the rest of the device cannot hold
+// fails before anything is allocated for it.
+QByteArray readTextBytes(ArchiveReader &ar, qint64 byteCount)
+{
+    const qint64 remaining = ar.knownRemaining();
+    if (remaining >= 0 && byteCount > remaining)
+        fail(RecordError::EndOfFile);
+    QByteArray bytes;
+    qint64 done = 0;
+    while (done < byteCount) {
+        const qsizetype step = qsizetype(std::min<qint64>(byteCount - done, kTextStep));
+        bytes.resize(qsizetype(done) + step);
+        ar.readBlock(bytes.data() + done, step);
+        done += step;
+    }
+    return bytes;
+}
+
+} // namespace
+
+QString ReadArchiveString(ArchiveReader &ar)
+{
+    const TextLength length = readTextLength(ar);
+    if (length.charSize == 2) {
+        // A byte count that does not fit in 32 bits is refused as the
+        // format's limit, not as a short file.
+        if (length.units >= (uint64_t(1) << 31))
+            fail(RecordError::BadFormat);
+        const QByteArray bytes = readTextBytes(ar, qint64(length.units) * 2);
+        QString text(qsizetype(length.units), Qt::Uninitialized);
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
+        } else {
+            for (qsizetype i = 0; i < text.size(); ++i)
+                text[i] = QChar(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+        }
+        return text;
+    }
+    if (length.units == 0)
+        return {};
+    const QByteArray bytes = readTextBytes(ar, qint64(length.units));
+    // The 8-bit form is text in the Japanese ANSI code page.
+    QStringDecoder decoder("Shift_JIS");
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}

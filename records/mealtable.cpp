@@ -1,0 +1,115 @@
+#include "mealtable.h"
+
+#include <algorithm>
+
+namespace {
+
+QStringView significantPart(QStringView key)
+{
+    const qsizetype end = key.indexOf(QChar(u'\0'));
+    return end < 0 ? key : key.first(end);
+}
+
+bool keyLess(const MealTable::Entry &entry, QStringView key)
+{
+    return compareMealKeys(entry.key, key) < 0;
+}
+
+} // namespace
+
+int compareMealKeys(QStringView a, QStringView b)
+{
+    // QStringView::compare orders by unsigned code units.
+    return significantPart(a).compare(significantPart(b), Qt::CaseSensitive);
+}
+
+MealTable MealTable::fromEntriesInReadOrder(std::vector<Entry> entries)
+{
+    const auto ascending = [](const Entry &a, const Entry &b) {
+        return compareMealKeys(a.key, b.key) < 0;
+    };
+    if (!std::is_sorted(entries.begin(), entries.end(), ascending)
+        || std::adjacent_find(entries.begin(), entries.end(),
+                              [](const Entry &a, const Entry &b) {
+                                  return compareMealKeys(a.key, b.key) == 0;
+                              })
+               != entries.end()) {
+        // Stable, so that among equal keys the first one read comes first
+        // and is the one kept.
+        std::stable_sort(entries.begin(), entries.end(), ascending);
+        const auto last = std::unique(entries.begin(), entries.end(),
+                                      [](const Entry &a, const Entry &b) {
+                                          return compareMealKeys(a.key, b.key) == 0;
+                                      });
+        entries.erase(last, entries.end());
+    }
+    entries.shrink_to_fit();
+    MealTable table;
+    table.m_entries = std::move(entries);
+    return table;
+}
+
+std::vector<MealTable::Entry>::iterator MealTable::lowerBound(QStringView key)
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), key, keyLess);
+}
+
+std::vector<MealTable::Entry>::const_iterator MealTable::lowerBound(QStringView key) const
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), key, keyLess);
+}
+
+ItemList &MealTable::GetMealList(const QString &key)
+{
+    auto it = lowerBound(key);
+    if (it == m_entries.end() || compareMealKeys(it->key, key) != 0)
+        it = m_entries.insert(it, Entry{key, {}});
+    return it->items;
+}
+
+const ItemList *MealTable::FindMealList(QStringView key) const
+{
+    const auto it = lowerBound(key);
+    if (it == m_entries.end() || compareMealKeys(it->key, key) != 0)
+        return nullptr;
+    return &it->items;
+}
+
+qsizetype MealTable::indexOf(QStringView key) const
+{
+    const auto it = lowerBound(key);
+    if (it == m_entries.end() || compareMealKeys(it->key, key) != 0)
+        return -1;
+    return it - m_entries.begin();
+}
+
+void MealTable::ReplaceMealList(const QString &key, const ItemList &items)
+{
+    auto it = lowerBound(key);
+    if (it != m_entries.end() && compareMealKeys(it->key, key) == 0)
+        *it = Entry{key, items};
+    else
+        m_entries.insert(it, Entry{key, items});
+}
+
+bool MealTable::AddMealList(const QString &key, const ItemList &items)
+{
+    auto it = lowerBound(key);
+    if (it != m_entries.end() && compareMealKeys(it->key, key) == 0)
+        return false;
+    m_entries.insert(it, Entry{key, items});
+    return true;
+}
+
+void MealTable::RemoveAllMealLists()
+{
+    m_entries.clear();
+    m_entries.shrink_to_fit();
+}
+
+void MealLog::clear()
+{
+    m_breakfast.RemoveAllMealLists();
+    m_lunch.RemoveAllMealLists();
+    m_dinner.RemoveAllMealLists();
+}

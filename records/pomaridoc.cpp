@@ -1,0 +1,80 @@
+#include "pomaridoc.h"
+
+#include "recordfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString untitledTitle()
+{
+    return QStringLiteral("無題");
+}
+
+CPomariDoc::CPomariDoc(QObject *parent)
+    : QObject(parent)
+    , m_title(untitledTitle())
+{
+}
+
+void CPomariDoc::SetModifiedFlag(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void CPomariDoc::setPathAndTitle(const QString &path)
+{
+    m_path = path;
+    m_title = path.isEmpty() ? untitledTitle() : QFileInfo(path).fileName();
+    emit titleChanged(m_title);
+}
+
+void CPomariDoc::OnNewDocument()
+{
+    clear();
+    SetModifiedFlag(false);
+    setPathAndTitle({});
+    emit contentsChanged();
+}
+
+RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {classifyOpenFailure(path, false), path};
+
+    RecordStatus status;
+    if (file.size() == 0) {
+        clear();
+    } else {
+        status = readRecords(file, *this);
+        if (status.error == RecordError::FileGeneric)
+            status.error = classifyIoFailure(file);
+        status.path = path;
+    }
+    SetModifiedFlag(false);
+    setPathAndTitle(status.ok() ? path : QString());
+    emit contentsChanged();
+    return status;
+}
+
+RecordStatus CPomariDoc::OnSaveDocument(const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {classifyIoFailure(file), path};
+    RecordStatus status = writeRecords(file, *this);
+    if (!status.ok()) {
+        status.error = classifyIoFailure(file);
+        file.cancelWriting();
+        return {status.error, path};
+    }
+    if (!file.commit())
+        return {classifyIoFailure(file), path};
+    SetModifiedFlag(false);
+    setPathAndTitle(path);
+    return {};
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "mealtable.h"
+#include "recordstatus.h"
+
+#include <QObject>
+#include <QString>
+
+// The one meal log of a run: the three meal tables with the file they came
+// from, the title shown for them and whether they hold unsaved changes.
+class CPomariDoc : public QObject, public MealLog
+{
+    Q_OBJECT
+
+public:
+    explicit CPomariDoc(QObject *parent = nullptr);
+
+    // A new, empty, untitled log with nothing to save.
+    void OnNewDocument();
+    // Reads the file at path. When it cannot be opened the log stays as it
+    // was. Otherwise the log becomes the file's contents (a zero-length file
+    // is an empty log), or, when the file cannot be read whole, an empty
+    // untitled log; either way there is nothing to save.
+    RecordStatus OnOpenDocument(const QString &path);
+    // Writes the log to path atomically: the old file is replaced only once
+    // every byte is on disk, and stays as it was on any failure.
+    RecordStatus OnSaveDocument(const QString &path);
+
+    QString GetPathName() const { return m_path; }
+    QString GetTitle() const { return m_title; }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true);
+    // Tells the views that the tables changed.
+    void UpdateAllViews() { emit contentsChanged(); }
+
+signals:
+    void titleChanged(const QString &title);
+    void modifiedChanged(bool modified);
+    void contentsChanged();
+
+private:
+    void setPathAndTitle(const QString &path);
+
+    QString m_path;
+    QString m_title;
+    bool m_modified = false;
+};
+
+// The title of a log without a file.
+QString untitledTitle();

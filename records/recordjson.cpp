@@ -1,0 +1,258 @@
+#include "recordjson.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+const std::array<const char *, 3> kMealNames = {"breakfast", "lunch", "dinner"};
+
+std::array<const MealTable *, 3> tablesOf(const MealLog &log)
+{
+    return {&log.m_breakfast, &log.m_lunch, &log.m_dinner};
+}
+
+void appendEscape(QByteArray &out, char16_t unit)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(unit));
+    out.append(buffer);
+}
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    out.append('"');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            out.append(text.sliced(i, 2).toUtf8());
+            ++i;
+        } else if (QChar::isSurrogate(unit) || unit < 0x20) {
+            appendEscape(out, unit);
+        } else if (unit == u'"' || unit == u'\\') {
+            out.append('\\').append(char(unit));
+        } else if (unit < 0x80) {
+            out.append(char(unit));
+        } else {
+            out.append(text.sliced(i, 1).toUtf8());
+        }
+    }
+    out.append('"');
+}
+
+// A small strict JSON reader: QJsonDocument turns escaped lone surrogates
+// into U+FFFD, which would lose exactly the texts the export protects.
+class JsonReader
+{
+public:
+    explicit JsonReader(const QByteArray &json) : m_text(QString::fromUtf8(json)) {}
+
+    std::optional<MealLog> readLog(QString &error)
+    {
+        MealLog log;
+        std::array<MealTable *, 3> tables = {&log.m_breakfast, &log.m_lunch, &log.m_dinner};
+        std::array<bool, 3> seen{};
+        if (!expect(u'{'))
+            return failed(error);
+        if (!peekIs(u'}')) {
+            do {
+                QString name;
+                if (!readString(name) || !expect(u':'))
+                    return failed(error);
+                qsizetype meal = -1;
+                for (size_t m = 0; m < kMealNames.size(); ++m) {
+                    if (name == QLatin1String(kMealNames[m]))
+                        meal = qsizetype(m);
+                }
+                if (meal < 0 || seen[size_t(meal)]) {
+                    m_error = meal < 0 ? QStringLiteral("unknown member \"%1\"").arg(name)
+                                       : QStringLiteral("member \"%1\" given twice").arg(name);
+                    return failed(error);
+                }
+                seen[size_t(meal)] = true;
+                if (!readTable(*tables[size_t(meal)]))
+                    return failed(error);
+            } while (accept(u','));
+        }
+        if (!expect(u'}'))
+            return failed(error);
+        skipSpace();
+        if (m_pos != m_text.size()) {
+            m_error = QStringLiteral("text after the end of the log");
+            return failed(error);
+        }
+        for (size_t m = 0; m < kMealNames.size(); ++m) {
+            if (!seen[m]) {
+                m_error = QStringLiteral("member \"%1\" is missing").arg(QLatin1String(kMealNames[m]));
+                return failed(error);
+            }
+        }
+        return log;
+    }
+
+private:
+    std::nullopt_t failed(QString &error)
+    {
+        error = QStringLiteral("JSON error at character %1: %2").arg(m_pos).arg(m_error);
+        return std::nullopt;
+    }
+
+    void skipSpace()
+    {
+        while (m_pos < m_text.size()
+               && (m_text[m_pos] == u' ' || m_text[m_pos] == u'\t' || m_text[m_pos] == u'\n'
+                   || m_text[m_pos] == u'\r'))
+            ++m_pos;
+    }
+    bool peekIs(char16_t c)
+    {
+        skipSpace();
+        return m_pos < m_text.size() && m_text[m_pos] == c;
+    }
+    bool accept(char16_t c)
+    {
+        if (!peekIs(c))
+            return false;
+        ++m_pos;
+        return true;
+    }
+    bool expect(char16_t c)
+    {
+        if (accept(c))
+            return true;
+        m_error = QStringLiteral("expected '%1'").arg(QChar(c));
+        return false;
+    }
+
+    bool readTable(MealTable &table)
+    {
+        if (!expect(u'{'))
+            return false;
+        if (accept(u'}'))
+            return true;
+        do {
+            QString key;
+            if (!readString(key) || !expect(u':'))
+                return false;
+            ItemList items;
+            if (!readItems(items))
+                return false;
+            if (!table.AddMealList(key, items)) {
+                m_error = QStringLiteral("date key \"%1\" given twice").arg(key);
+                return false;
+            }
+        } while (accept(u','));
+        return expect(u'}');
+    }
+
+    bool readItems(ItemList &items)
+    {
+        if (!expect(u'['))
+            return false;
+        if (accept(u']'))
+            return true;
+        do {
+            QString item;
+            if (!readString(item))
+                return false;
+            items.append(item);
+        } while (accept(u','));
+        return expect(u']');
+    }
+
+    bool readHex4(char16_t &unit)
+    {
+        if (m_pos + 4 > m_text.size())
+            return false;
+        bool ok = false;
+        unit = char16_t(m_text.sliced(m_pos, 4).toUShort(&ok, 16));
+        for (qsizetype i = 0; i < 4; ++i) {
+            if (!isxdigit(m_text[m_pos + i].toLatin1()))
+                ok = false;
+        }
+        m_pos += 4;
+        return ok;
+    }
+
+    bool readString(QString &out)
+    {
+        if (!expect(u'"'))
+            return false;
+        out.clear();
+        while (m_pos < m_text.size()) {
+            const char16_t c = m_text[m_pos++].unicode();
+            if (c == u'"')
+                return true;
+            if (c < 0x20) {
+                m_error = QStringLiteral("control character in a string");
+                return false;
+            }
+            if (c != u'\\') {
+                out.append(QChar(c));
+                continue;
+            }
+            if (m_pos >= m_text.size())
+                break;
+            const char16_t e = m_text[m_pos++].unicode();
+            switch (e) {
+            case u'"': case u'\\': case u'/': out.append(QChar(e)); break;
+            case u'b': out.append(u'\b'); break;
+            case u'f': out.append(u'\f'); break;
+            case u'n': out.append(u'\n'); break;
+            case u'r': out.append(u'\r'); break;
+            case u't': out.append(u'\t'); break;
+            case u'u': {
+                char16_t unit;
+                if (!readHex4(unit)) {
+                    m_error = QStringLiteral("bad \\u escape");
+                    return false;
+                }
+                out.append(QChar(unit));
+                break;
+            }
+            default:
+                m_error = QStringLiteral("bad escape");
+                return false;
+            }
+        }
+        m_error = QStringLiteral("unterminated string");
+        return false;
+    }
+
+    QString m_text;
+    qsizetype m_pos = 0;
+    QString m_error;
+};
+
+} // namespace
+
+QByteArray mealLogToJson(const MealLog &log)
+{
+    QByteArray out("{");
+    const auto tables = tablesOf(log);
+    for (size_t m = 0; m < tables.size(); ++m) {
+        out.append(m ? ",\n  \"" : "\n  \"").append(kMealNames[m]).append("\": {");
+        bool firstEntry = true;
+        for (const MealTable::Entry &entry : *tables[m]) {
+            out.append(firstEntry ? "\n    " : ",\n    ");
+            firstEntry = false;
+            appendJsonString(out, entry.key);
+            out.append(": [");
+            for (qsizetype i = 0; i < entry.items.size(); ++i) {
+                if (i)
+                    out.append(", ");
+                appendJsonString(out, entry.items[i]);
+            }
+            out.append(']');
+        }
+        out.append(firstEntry ? "}" : "\n  }");
+    }
+    out.append("\n}\n");
+    return out;
+}
+
+std::optional<MealLog> mealLogFromJson(const QByteArray &json, QString &error)
+{
+    return JsonReader(json).readLog(error);
+}

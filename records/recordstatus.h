@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class QFileDevice;
+
+// Why reading or writing a record file failed. Each cause picks the message
+// the user sees; see openFailureMessage and saveFailureMessage.
+enum class RecordError {
+    None,
+    EndOfFile,        // the file ends inside a count, a length or a text
+    BadFormat,        // a length the format refuses
+    FileNotFound,
+    BadPath,
+    AccessDenied,
+    SharingViolation,
+    DiskFull,
+    HardwareIO,
+    FileGeneric,      // the file failed for a reason not listed above
+};
+
+struct RecordStatus
+{
+    RecordError error = RecordError::None;
+    QString path;     // the file concerned, for the messages that name it
+
+    bool ok() const { return error == RecordError::None; }
+    bool operator==(const RecordStatus &) const = default;
+};
+
+// The message shown when opening a log failed with this status.
+QString openFailureMessage(const RecordStatus &status);
+// The message shown when saving a log failed with this status.
+QString saveFailureMessage(const RecordStatus &status);
+
+// The cause of a failure to open the file at path.
+RecordError classifyOpenFailure(const QString &path, bool forWriting);
+// The cause of a failed read, write or commit on an open file.
+RecordError classifyIoFailure(const QFileDevice &file);
