@@ -1,0 +1,129 @@
+#include "documentcommands.h"
+
+#include "pomaridoc.h"
+#include "prompts.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+DocumentCommands::DocumentCommands(CPomariDoc &document, RecentFileList &recentFiles,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_document(document)
+    , m_recentFiles(recentFiles)
+{
+}
+
+QString DocumentCommands::proposedFileName(const QString &title)
+{
+    QString name = title;
+    const qsizetype cut = name.indexOf(QRegularExpression(QStringLiteral("[:/\\\\]")));
+    if (cut >= 0)
+        name.truncate(cut);
+    name.truncate(256);
+    return name + QStringLiteral(".pmr");
+}
+
+bool DocumentCommands::saveModified()
+{
+    if (!m_document.IsModified())
+        return true;
+    const QString path = m_document.GetPathName();
+    QString name = path.isEmpty() ? m_document.GetTitle() : QFileInfo(path).fileName();
+    if (name.isEmpty())
+        name = untitledTitle();
+    switch (Prompts::askSaveChanges(m_dialogParent, name)) {
+    case Prompts::SaveChoice::Save:
+        return save();
+    case Prompts::SaveChoice::Discard:
+        return true;
+    case Prompts::SaveChoice::Cancel:
+        return false;
+    }
+    return false;
+}
+
+bool DocumentCommands::newDocument()
+{
+    if (!saveModified())
+        return false;
+    m_document.OnNewDocument();
+    return true;
+}
+
+bool DocumentCommands::open()
+{
+    if (!saveModified())
+        return false;
+    const QString path = Prompts::openFileName(m_dialogParent);
+    return !path.isEmpty() && openPath(path, false);
+}
+
+bool DocumentCommands::openPath(const QString &path, bool offerToSave)
+{
+    if (offerToSave && !saveModified())
+        return false;
+    const RecordStatus status = m_document.OnOpenDocument(path);
+    if (!status.ok()) {
+        Prompts::warn(m_dialogParent, openFailureMessage(status));
+        return false;
+    }
+    rememberRecent(path);
+    return true;
+}
+
+bool DocumentCommands::openRecent(int index)
+{
+    if (index < 0 || index >= m_recentFiles.paths().size())
+        return false;
+    const QString path = m_recentFiles.paths()[index];
+    if (!saveModified())
+        return false;
+    if (openPath(path, false))
+        return true;
+    forgetRecent(path);
+    return false;
+}
+
+bool DocumentCommands::save()
+{
+    const QString path = m_document.GetPathName();
+    const QFileInfo file(path);
+    // A file or folder we may not write to goes to save as, which lets the
+    // user pick another place instead of failing.
+    if (path.isEmpty() || (file.exists() && !file.isWritable())
+        || !QFileInfo(file.absolutePath()).isWritable())
+        return saveAs();
+    return saveTo(path);
+}
+
+bool DocumentCommands::saveAs()
+{
+    const QString current = m_document.GetPathName();
+    const QString proposed = current.isEmpty() ? proposedFileName(m_document.GetTitle()) : current;
+    const QString path = Prompts::saveFileName(m_dialogParent, proposed);
+    return !path.isEmpty() && saveTo(path);
+}
+
+bool DocumentCommands::saveTo(const QString &path)
+{
+    const RecordStatus status = m_document.OnSaveDocument(path);
+    if (!status.ok()) {
+        Prompts::warn(m_dialogParent, saveFailureMessage(status));
+        return false;
+    }
+    rememberRecent(path);
+    return true;
+}
+
+void DocumentCommands::rememberRecent(const QString &path)
+{
+    m_recentFiles.add(path);
+    emit recentFilesChanged();
+}
+
+void DocumentCommands::forgetRecent(const QString &path)
+{
+    m_recentFiles.remove(path);
+    emit recentFilesChanged();
+}

@@ -1,0 +1,267 @@
+#include "mainframe.h"
+
+#include "aboutdlg.h"
+#include "documentcommands.h"
+#include "pomaridoc.h"
+#include "pomariview.h"
+#include "recentfilelist.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Commands without a prompt string show no tool tip at all, not even the
+// action's text that Qt would show by default.
+class NoToolTipFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::ToolTip || QObject::eventFilter(watched, event);
+    }
+};
+
+QAction *makeAction(QObject *parent, const char *objectName, const QString &text,
+                    const QString &statusTip = {}, const QString &toolTip = {})
+{
+    auto *action = new QAction(text, parent);
+    action->setObjectName(QLatin1String(objectName));
+    action->setStatusTip(statusTip);
+    action->setToolTip(toolTip);
+    return action;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands &commands,
+                       const RecentFileList &recentFiles, QWidget *parent)
+    : QMainWindow(parent)
+    , m_document(document)
+    , m_view(view)
+    , m_commands(commands)
+    , m_recentFiles(recentFiles)
+{
+    setObjectName(QStringLiteral("mainFrame"));
+    // A fixed frame: no maximize box, no sizing border.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(kWidth, kHeight);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/hicolor/48x48/apps/pomari.png")));
+    setAcceptDrops(true);
+
+    // Like a form view, the day keeps its own size and scrolls when the
+    // window's client area is smaller.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("viewScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidget(m_view);
+    setCentralWidget(scroller);
+
+    createActions();
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    commands.setDialogParent(this);
+    connect(&commands, &DocumentCommands::recentFilesChanged, this,
+            &CMainFrame::updateRecentFileActions);
+    connect(&document, &CPomariDoc::titleChanged, this, &CMainFrame::updateCaption);
+    updateRecentFileActions();
+    setWindowTitle(QStringLiteral("ハルモ"));
+}
+
+void CMainFrame::createActions()
+{
+    m_newAction = makeAction(this, "actionNew", QStringLiteral("新規作成"),
+                             QStringLiteral("新しいドキュメントを作成"),
+                             QStringLiteral("新規作成"));
+    m_newAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(m_newAction, &QAction::triggered, &m_commands, &DocumentCommands::newDocument);
+    // Reached only by its shortcut: there is no menu item or button for it.
+    addAction(m_newAction);
+
+    m_openAction = makeAction(this, "actionOpen", QStringLiteral("開く(&O)...\tCtrl+O"),
+                              QStringLiteral("既存のドキュメントを開く"), QStringLiteral("開く"));
+    m_openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_openAction->setIcon(QIcon(QStringLiteral(":/toolbar/open.png")));
+    connect(m_openAction, &QAction::triggered, &m_commands, &DocumentCommands::open);
+
+    m_saveAction = makeAction(this, "actionSave", QStringLiteral("上書き保存(&S)\tCtrl+S"),
+                              QStringLiteral("作業中のドキュメントを上書きして保存"),
+                              QStringLiteral("保存"));
+    m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveAction->setIcon(QIcon(QStringLiteral(":/toolbar/save.png")));
+    connect(m_saveAction, &QAction::triggered, &m_commands, &DocumentCommands::save);
+
+    m_saveAsAction = makeAction(this, "actionSaveAs", QStringLiteral("名前を付けて保存(&A)..."),
+                                QStringLiteral("作業中のドキュメントを新しい名前で保存"),
+                                QStringLiteral("名前をつけて保存"));
+    connect(m_saveAsAction, &QAction::triggered, &m_commands, &DocumentCommands::saveAs);
+
+    m_recentPlaceholder = makeAction(this, "actionRecentPlaceholder",
+                                     QStringLiteral("最近使ったファイル"),
+                                     QStringLiteral("指定のドキュメントを開く"));
+    m_recentPlaceholder->setEnabled(false);
+    for (int i = 0; i < int(m_recentActions.size()); ++i) {
+        QAction *action = makeAction(this, "", {}, QStringLiteral("指定のドキュメントを開く"));
+        action->setObjectName(QStringLiteral("actionRecentFile%1").arg(i + 1));
+        connect(action, &QAction::triggered, this, [this, i] { m_commands.openRecent(i); });
+        m_recentActions[size_t(i)] = action;
+    }
+
+    m_exitAction = makeAction(this, "actionExit", QStringLiteral("アプリケーションの終了(&X)"),
+                              QStringLiteral("アプリケーションを終了し、ドキュメントの保存を指示"),
+                              QStringLiteral("終了"));
+    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+
+    m_inputAction = makeAction(this, "actionInput", QStringLiteral("入力(&I)"));
+    m_inputAction->setIcon(QIcon(QStringLiteral(":/toolbar/input.png")));
+    connect(m_inputAction, &QAction::triggered, m_view, &CPomariView::OnInput);
+
+    m_nextDayAction = makeAction(this, "actionNextDay", QStringLiteral("次の日(&N)"));
+    m_nextDayAction->setIcon(QIcon(QStringLiteral(":/toolbar/next.png")));
+    connect(m_nextDayAction, &QAction::triggered, m_view, &CPomariView::OnNextDay);
+
+    m_prevDayAction = makeAction(this, "actionPrevDay", QStringLiteral("前の日(&B)"));
+    m_prevDayAction->setIcon(QIcon(QStringLiteral(":/toolbar/prev.png")));
+    connect(m_prevDayAction, &QAction::triggered, m_view, &CPomariView::OnPrevDay);
+
+    m_aboutAction = makeAction(this, "actionAbout", QStringLiteral("バージョン情報 Pomari(&A)..."),
+                               QStringLiteral("プログラム情報、バージョン、著作権を表示します。"),
+                               QStringLiteral("バージョン情報"));
+    connect(m_aboutAction, &QAction::triggered, this, &CMainFrame::about);
+}
+
+void CMainFrame::createMenus()
+{
+    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    fileMenu->addAction(m_openAction);
+    fileMenu->addAction(m_saveAction);
+    fileMenu->addAction(m_saveAsAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_recentPlaceholder);
+    for (QAction *action : m_recentActions)
+        fileMenu->addAction(action);
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_exitAction);
+
+    QMenu *operationMenu = menuBar()->addMenu(QStringLiteral("操作(&M)"));
+    operationMenu->setObjectName(QStringLiteral("operationMenu"));
+    operationMenu->addAction(m_inputAction);
+    operationMenu->addAction(m_nextDayAction);
+    operationMenu->addAction(m_prevDayAction);
+
+    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    helpMenu->addAction(m_aboutAction);
+}
+
+void CMainFrame::createToolBar()
+{
+    QToolBar *toolBar = addToolBar(QStringLiteral("ツール バー"));
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setIconSize(QSize(24, 24));
+    toolBar->setMovable(true);
+    toolBar->setFloatable(true);
+    toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    toolBar->toggleViewAction()->setStatusTip(QStringLiteral("ツール バーの 表示/非表示"));
+    toolBar->addAction(m_openAction);
+    toolBar->addAction(m_saveAction);
+    toolBar->addSeparator();
+    toolBar->addAction(m_inputAction);
+    toolBar->addAction(m_prevDayAction);
+    toolBar->addAction(m_nextDayAction);
+
+    auto *noToolTip = new NoToolTipFilter(toolBar);
+    for (QAction *action : toolBar->actions()) {
+        QWidget *button = toolBar->widgetForAction(action);
+        if (action->isSeparator() || !button)
+            continue;
+        button->setFixedSize(34, 35);
+        if (action->toolTip().isEmpty() || action == m_inputAction || action == m_nextDayAction
+            || action == m_prevDayAction)
+            button->installEventFilter(noToolTip);
+    }
+}
+
+void CMainFrame::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    bar->setSizeGripEnabled(false);
+    // A normal widget: a prompt shown with showMessage hides it, and it
+    // comes back when the prompt ends.
+    auto *ready = new QLabel(QStringLiteral("準備完了"), bar);
+    ready->setObjectName(QStringLiteral("readyLabel"));
+    bar->addWidget(ready, 1);
+    const std::pair<const char *, QString> indicators[] = {{"capIndicator", QStringLiteral("CAP")},
+                                                           {"numIndicator", QStringLiteral("NUM")},
+                                                           {"scrlIndicator", QStringLiteral("SCRL")}};
+    for (const auto &[name, text] : indicators) {
+        auto *label = new QLabel(text, bar);
+        label->setObjectName(QLatin1String(name));
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
+        // Qt cannot read the lock keys' state, so the panes stay greyed.
+        label->setEnabled(false);
+        bar->addPermanentWidget(label);
+    }
+}
+
+void CMainFrame::updateRecentFileActions()
+{
+    const QStringList &paths = m_recentFiles.paths();
+    m_recentPlaceholder->setVisible(paths.isEmpty());
+    for (int i = 0; i < int(m_recentActions.size()); ++i) {
+        QAction *action = m_recentActions[size_t(i)];
+        action->setVisible(i < paths.size());
+        if (i < paths.size())
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                QDir::toNativeSeparators(paths[i]).replace(u'&', QStringLiteral("&&"))));
+    }
+}
+
+void CMainFrame::updateCaption()
+{
+    setWindowTitle(m_document.GetTitle() + QStringLiteral(" - Pomari"));
+}
+
+void CMainFrame::about()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    if (m_commands.saveModified())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            m_commands.openPath(url.toLocalFile());
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+
+class CPomariDoc;
+class CPomariView;
+class DocumentCommands;
+class QAction;
+class QMenu;
+class RecentFileList;
+
+// The program's one window: fixed size, with the menu, the tool bar, the
+// status bar and the day view.
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 600;
+    static constexpr int kHeight = 360;
+
+    CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands &commands,
+               const RecentFileList &recentFiles, QWidget *parent = nullptr);
+
+    CPomariView *view() const { return m_view; }
+
+public slots:
+    void updateRecentFileActions();
+    void updateCaption();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void about();
+
+    CPomariDoc &m_document;
+    CPomariView *m_view;
+    DocumentCommands &m_commands;
+    const RecentFileList &m_recentFiles;
+
+    QAction *m_newAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_recentPlaceholder = nullptr;
+    std::array<QAction *, 4> m_recentActions{};
+    QAction *m_exitAction = nullptr;
+    QAction *m_inputAction = nullptr;
+    QAction *m_nextDayAction = nullptr;
+    QAction *m_prevDayAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+};

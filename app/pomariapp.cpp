@@ -1,0 +1,104 @@
+#include "pomariapp.h"
+
+#include "documentcommands.h"
+#include "foodcatalog.h"
+#include "formtemplate.h"
+#include "mainframe.h"
+#include "pomaridoc.h"
+#include "pomariview.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTranslator>
+
+const QString CPomariApp::kOrganization =
+    QStringLiteral("アプリケーション ウィザードで生成されたローカル アプリケーション");
+const QString CPomariApp::kApplication = QStringLiteral("Pomari");
+
+namespace {
+
+enum StartupFailure { OpenFailed = 1, CatalogMissing = 2 };
+
+QSettings settingsStore()
+{
+    return QSettings(CPomariApp::kOrganization, CPomariApp::kApplication);
+}
+
+} // namespace
+
+CPomariApp::CPomariApp(const QStringList &arguments, QObject *parent)
+    : QObject(parent)
+    , m_arguments(arguments)
+{
+}
+
+CPomariApp::~CPomariApp() = default;
+
+CPomariView *CPomariApp::view() const
+{
+    return m_frame ? m_frame->view() : nullptr;
+}
+
+void CPomariApp::loadTranslations()
+{
+    // The program speaks Japanese whatever the locale, standard buttons and
+    // dialogs included.
+    m_translator = std::make_unique<QTranslator>();
+    if (m_translator->load(QStringLiteral("qtbase_ja"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_translator.get());
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+}
+
+std::optional<int> CPomariApp::InitInstance()
+{
+    loadTranslations();
+    // Menus, tool tips and message boxes in a Japanese face too.
+    QApplication::setFont(FormTemplate::dialogFont(QStringLiteral("MS UI Gothic"), 9));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/hicolor/48x48/apps/pomari.png")));
+
+    {
+        QSettings settings = settingsStore();
+        m_recentFiles.read(settings);
+    }
+
+    QCommandLineParser parser;
+    const QCommandLineOption catalogOption(QStringLiteral("catalog"), {}, QStringLiteral("DIR"));
+    parser.addOption(catalogOption);
+    parser.parse(m_arguments);
+    const QStringList files = parser.positionalArguments();
+
+    m_document = std::make_unique<CPomariDoc>();
+    auto *view = new CPomariView(m_document.get());
+    const QString catalogDir = findCatalogDir(parser.value(catalogOption));
+    if (const std::optional<CatalogError> error = view->LoadFoodCatalog(catalogDir)) {
+        delete view;
+        QMessageBox box(QMessageBox::Warning, kApplication,
+                        QStringLiteral("空のドキュメントの作成に失敗しました。"), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("startupFailureBox"));
+        box.setInformativeText(
+            QStringLiteral("食品カタログのファイル %1 を開けません。").arg(error->path));
+        box.exec();
+        return CatalogMissing;
+    }
+    m_commands = std::make_unique<DocumentCommands>(*m_document, m_recentFiles);
+    m_frame = std::make_unique<CMainFrame>(*m_document, view, *m_commands, m_recentFiles);
+
+    if (!files.isEmpty() && !m_commands->openPath(files.first(), false))
+        return OpenFailed;
+
+    m_frame->show();
+    if (!files.isEmpty())
+        m_frame->updateCaption();
+    return std::nullopt;
+}
+
+int CPomariApp::ExitInstance(int status)
+{
+    QSettings settings = settingsStore();
+    m_recentFiles.write(settings);
+    return status;
+}

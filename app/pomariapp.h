@@ -1,0 +1,52 @@
+#pragma once
+
+#include "recentfilelist.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class CMainFrame;
+class CPomariDoc;
+class CPomariView;
+class DocumentCommands;
+class QTranslator;
+
+// Start-up and shut-down of the windowed program: the settings store, the
+// document, the main window with the day view, and the file named on the
+// command line. Needs a QApplication.
+class CPomariApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QString kOrganization;
+    static const QString kApplication;
+
+    explicit CPomariApp(const QStringList &arguments, QObject *parent = nullptr);
+    ~CPomariApp() override;
+
+    // Builds everything and shows the window. nullopt to go on to the event
+    // loop; otherwise start-up failed (the user has been told why) and the
+    // value is the exit status.
+    std::optional<int> InitInstance();
+    // Saves the settings; returns the exit status.
+    int ExitInstance(int status);
+
+    CPomariDoc *document() const { return m_document.get(); }
+    CMainFrame *mainFrame() const { return m_frame.get(); }
+    CPomariView *view() const;
+    const RecentFileList &recentFiles() const { return m_recentFiles; }
+
+private:
+    void loadTranslations();
+
+    QStringList m_arguments;
+    RecentFileList m_recentFiles;
+    std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<CPomariDoc> m_document;
+    std::unique_ptr<DocumentCommands> m_commands;
+    std::unique_ptr<CMainFrame> m_frame;
+};

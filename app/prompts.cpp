@@ -1,0 +1,75 @@
+#include "prompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace Prompts {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Pomari");
+
+QStringList nameFilters()
+{
+    return {QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")};
+}
+
+QString runFileDialog(QFileDialog &dialog)
+{
+    // Qt's own dialog: the same look on every desktop, in Japanese, and
+    // reachable by tests.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(nameFilters());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+SaveChoice askSaveChanges(QWidget *parent, const QString &name)
+{
+    QMessageBox box(QMessageBox::Question, kCaption,
+                    QStringLiteral("%1 への変更を保存しますか?").arg(name),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("saveChangesBox"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return SaveChoice::Save;
+    case QMessageBox::No:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Cancel;
+    }
+}
+
+void warn(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("warningBox"));
+    box.exec();
+}
+
+QString openFileName(QWidget *parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("開く"));
+    dialog.setObjectName(QStringLiteral("openDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog);
+}
+
+QString saveFileName(QWidget *parent, const QString &proposed)
+{
+    QFileDialog dialog(parent, QStringLiteral("名前を付けて保存"));
+    dialog.setObjectName(QStringLiteral("saveAsDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pmr"));
+    dialog.selectFile(proposed);
+    return runFileDialog(dialog);
+}
+
+} // namespace Prompts

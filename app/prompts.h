@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The message boxes and file dialogs of the file commands, in one place so
+// that their texts, icons, buttons and filters are the same everywhere.
+namespace Prompts {
+
+enum class SaveChoice { Save, Discard, Cancel };
+
+// "<name> への変更を保存しますか?" with はい, いいえ and キャンセル.
+SaveChoice askSaveChanges(QWidget *parent, const QString &name);
+// A warning with an OK button.
+void warn(QWidget *parent, const QString &text);
+// The file dialogs; an empty path when cancelled.
+QString openFileName(QWidget *parent);
+QString saveFileName(QWidget *parent, const QString &proposed);
+
+} // namespace Prompts

@@ -1,0 +1,100 @@
+#include "inputdialog.h"
+
+#include "formtemplate.h"
+#include "selectitemdialog.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+ItemList entriesOf(const QListWidget *list)
+{
+    ItemList items;
+    items.reserve(list->count());
+    for (int row = 0; row < list->count(); ++row)
+        items.append(list->item(row)->text());
+    return items;
+}
+
+} // namespace
+
+CInputDialog::CInputDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("inputDialog"));
+    const FormTemplate form = FormTemplate::build(QStringLiteral(":/forms/input.json"), this);
+    setFixedSize(form.size());
+    m_itemEdit = form.control<QLineEdit>(QStringLiteral("itemEdit"));
+    // The list box numbers do not follow the meals; the names do.
+    m_breakfastListBox = form.control<QListWidget>(QStringLiteral("breakfastList"));
+    m_lunchListBox = form.control<QListWidget>(QStringLiteral("lunchList"));
+    m_dinnerListBox = form.control<QListWidget>(QStringLiteral("dinnerList"));
+
+    const auto button = [&form](const char *name) {
+        return form.control<QPushButton>(QLatin1String(name));
+    };
+    connect(button("pickButton"), &QPushButton::clicked, this, &CInputDialog::OnBnClickedPickItem);
+    const std::pair<const char *, QListWidget *> adds[] = {{"addBreakfastButton", m_breakfastListBox},
+                                                           {"addLunchButton", m_lunchListBox},
+                                                           {"addDinnerButton", m_dinnerListBox}};
+    for (const auto &[name, list] : adds)
+        connect(button(name), &QPushButton::clicked, this, [this, list = list] { addPickedItem(list); });
+    const std::pair<const char *, QListWidget *> deletes[] = {
+        {"deleteBreakfastButton", m_breakfastListBox},
+        {"deleteLunchButton", m_lunchListBox},
+        {"deleteDinnerButton", m_dinnerListBox}};
+    for (const auto &[name, list] : deletes)
+        connect(button(name), &QPushButton::clicked, this, [list = list] { deleteSelectedEntry(list); });
+    connect(button("okButton"), &QPushButton::clicked, this, &CInputDialog::accept);
+    connect(button("cancelButton"), &QPushButton::clicked, this, &CInputDialog::reject);
+}
+
+void CInputDialog::showEvent(QShowEvent *event)
+{
+    if (!m_initialized) {
+        m_initialized = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+void CInputDialog::OnInitDialog()
+{
+    m_itemEdit->setText(m_item);
+    m_breakfastListBox->addItems(m_breakfastItems);
+    m_lunchListBox->addItems(m_lunchItems);
+    m_dinnerListBox->addItems(m_dinnerItems);
+}
+
+void CInputDialog::OnBnClickedPickItem()
+{
+    CSelectItemDialog picker(this);
+    picker.m_pCatalog = m_pCatalog;
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    m_item = picker.m_selection;
+    m_itemEdit->setText(m_item);
+}
+
+void CInputDialog::addPickedItem(QListWidget *list)
+{
+    if (!m_item.isEmpty())
+        list->addItem(m_item);
+}
+
+void CInputDialog::deleteSelectedEntry(QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    if (!selected.isEmpty())
+        delete list->takeItem(list->row(selected.first()));
+}
+
+void CInputDialog::accept()
+{
+    m_breakfastItems = entriesOf(m_breakfastListBox);
+    m_lunchItems = entriesOf(m_lunchListBox);
+    m_dinnerItems = entriesOf(m_dinnerListBox);
+    QDialog::accept();
+}

@@ -1,0 +1,71 @@
+#include "selectitemdialog.h"
+
+#include "foodcatalog.h"
+#include "formtemplate.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+CSelectItemDialog::CSelectItemDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("selectItemDialog"));
+    const FormTemplate form = FormTemplate::build(QStringLiteral(":/forms/selectitem.json"), this);
+    setFixedSize(form.size());
+    m_categoryCombo = form.control<QComboBox>(QStringLiteral("categoryCombo"));
+    m_itemListBox = form.control<QListWidget>(QStringLiteral("itemList"));
+    // Only the selected position chooses a category: typed text must never
+    // select one, so the edit field gets no completion and no matching.
+    m_categoryCombo->setCompleter(nullptr);
+    disconnect(m_categoryCombo->lineEdit(), &QLineEdit::editingFinished, m_categoryCombo, nullptr);
+    connect(form.control<QPushButton>(QStringLiteral("okButton")), &QPushButton::clicked, this,
+            &CSelectItemDialog::accept);
+    connect(form.control<QPushButton>(QStringLiteral("cancelButton")), &QPushButton::clicked,
+            this, &CSelectItemDialog::reject);
+}
+
+void CSelectItemDialog::showEvent(QShowEvent *event)
+{
+    if (!m_initialized) {
+        m_initialized = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+void CSelectItemDialog::OnInitDialog()
+{
+    for (const QString &name : FoodCatalog::categoryNames())
+        m_categoryCombo->addItem(name);
+    m_categoryCombo->setCurrentIndex(0);
+    OnCbnSelchangeCategory();
+    connect(m_categoryCombo, &QComboBox::currentIndexChanged, this,
+            &CSelectItemDialog::OnCbnSelchangeCategory);
+}
+
+void CSelectItemDialog::OnCbnSelchangeCategory()
+{
+    m_itemListBox->clear();
+    const int category = m_categoryCombo->currentIndex();
+    if (!m_pCatalog || category < 0 || category >= FoodCatalog::kCategoryCount)
+        return;
+    m_itemListBox->addItems(m_pCatalog->GetCategoryItems(category));
+    m_itemListBox->clearSelection();
+}
+
+void CSelectItemDialog::accept()
+{
+    const QList<QListWidgetItem *> selected = m_itemListBox->selectedItems();
+    if (selected.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Pomari"),
+                        QStringLiteral("アイテムを選択してください"), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("selectItemMessage"));
+        box.exec();
+        return;
+    }
+    m_selection = selected.first()->text();
+    QDialog::accept();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class FoodCatalog;
+class QComboBox;
+class QListWidget;
+
+// Picks one item from the food catalog, one category at a time. After the
+// dialog is accepted, m_selection holds exactly the picked entry's text.
+class CSelectItemDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CSelectItemDialog(QWidget *parent = nullptr);
+
+    QString m_selection;
+    // The catalog whose category lists are shown; set before exec().
+    const FoodCatalog *m_pCatalog = nullptr;
+
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void OnInitDialog();
+    void OnCbnSelchangeCategory();
+
+    QComboBox *m_categoryCombo;
+    QListWidget *m_itemListBox;
+    bool m_initialized = false;
+};
