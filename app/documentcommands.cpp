@@ -89,10 +89,12 @@ bool DocumentCommands::save()
 {
     const QString path = m_document.GetPathName();
     const QFileInfo file(path);
-    // A file or folder we may not write to goes to save as, which lets the
-    // user pick another place instead of failing.
-    if (path.isEmpty() || (file.exists() && !file.isWritable())
-        || !QFileInfo(file.absolutePath()).isWritable())
+    // A read-only file, or a folder we may not write to, goes to save as,
+    // which lets the user pick another place instead of failing. The write
+    // bits count even for an administrator, who could write anyway.
+    const bool readOnly = file.exists()
+                          && (!file.isWritable() || !(file.permissions() & QFileDevice::WriteOwner));
+    if (path.isEmpty() || readOnly || !QFileInfo(file.absolutePath()).isWritable())
         return saveAs();
     return saveTo(path);
 }

@@ -18,6 +18,19 @@ constexpr qsizetype kTextStep = 1024 * 1024;
     throw ArchiveFailure{error};
 }
 
+// A device may take part of a block (a disk filling up does); writing the
+// rest then either goes through or fails with the device's real error.
+void writeAll(QIODevice &device, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const qint64 written = device.write(data, size);
+        if (written <= 0)
+            fail(RecordError::FileGeneric);
+        data += written;
+        size -= qsizetype(written);
+    }
+}
+
 } // namespace
 
 ArchiveReader::ArchiveReader(QIODevice &device)
@@ -104,8 +117,7 @@ void ArchiveWriter::append(const void *data, qsizetype size)
     if (m_buffer.size() + size > kBlockSize)
         flush();
     if (size >= kBlockSize) {
-        if (m_device.write(static_cast<const char *>(data), size) != size)
-            fail(RecordError::FileGeneric);
+        writeAll(m_device, static_cast<const char *>(data), size);
         return;
     }
     m_buffer.append(static_cast<const char *>(data), size);
@@ -128,8 +140,7 @@ void ArchiveWriter::flush()
 {
     if (m_buffer.isEmpty())
         return;
-    if (m_device.write(m_buffer) != m_buffer.size())
-        fail(RecordError::FileGeneric);
+    writeAll(m_device, m_buffer.constData(), m_buffer.size());
     m_buffer.clear();
 }
 

@@ -32,6 +32,11 @@ void CPomariDoc::setPathAndTitle(const QString &path)
     emit titleChanged(m_title);
 }
 
+RecordStatus CPomariDoc::Serialize(QIODevice &device, bool storing)
+{
+    return storing ? writeRecords(device, *this) : readRecords(device, *this);
+}
+
 void CPomariDoc::OnNewDocument()
 {
     clear();
@@ -50,9 +55,9 @@ RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
     if (file.size() == 0) {
         clear();
     } else {
-        status = readRecords(file, *this);
+        status = Serialize(file, false);
         if (status.error == RecordError::FileGeneric)
-            status.error = classifyIoFailure(file);
+        status.error = classifyIoFailure(file);
         status.path = path;
     }
     SetModifiedFlag(false);
@@ -66,7 +71,7 @@ RecordStatus CPomariDoc::OnSaveDocument(const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {classifyIoFailure(file), path};
-    RecordStatus status = writeRecords(file, *this);
+    RecordStatus status = Serialize(file, true);
     if (!status.ok()) {
         status.error = classifyIoFailure(file);
         file.cancelWriting();

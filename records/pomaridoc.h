@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+class QIODevice;
+
 // The one meal log of a run: the three meal tables with the file they came
 // from, the title shown for them and whether they hold unsaved changes.
 class CPomariDoc : public QObject, public MealLog
@@ -32,6 +34,11 @@ public:
     void SetModifiedFlag(bool modified = true);
     // Tells the views that the tables changed.
     void UpdateAllViews() { emit contentsChanged(); }
+
+protected:
+    // Writes the tables to device when storing, otherwise reads them from
+    // it (all or nothing). Virtual so that tests can make a save fail.
+    virtual RecordStatus Serialize(QIODevice &device, bool storing);
 
 signals:
     void titleChanged(const QString &title);

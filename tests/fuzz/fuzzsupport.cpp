@@ -1,0 +1,77 @@
+#include "fuzzsupport.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POMARI_HEAP_HOOKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define POMARI_HEAP_HOOKS 1
+#endif
+
+#ifdef POMARI_HEAP_HOOKS
+#include <sanitizer/allocator_interface.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<long long> current{0};
+std::atomic<long long> base{0};
+std::atomic<long long> peak{0};
+
+void onMalloc(const volatile void *pointer, size_t size)
+{
+    (void)pointer;
+    const long long now = current += (long long)size;
+    long long seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
+}
+
+void onFree(const volatile void *pointer)
+{
+    current -= (long long)__sanitizer_get_allocated_size(const_cast<const void *>(pointer));
+}
+
+const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+
+} // namespace
+
+namespace fuzzsupport {
+
+bool heapTracked()
+{
+    return installed;
+}
+
+void resetPeak()
+{
+    base = current.load();
+    peak = base.load();
+}
+
+size_t peakSinceReset()
+{
+    return size_t(peak.load() - base.load());
+}
+
+} // namespace fuzzsupport
+
+#else
+
+namespace fuzzsupport {
+
+bool heapTracked()
+{
+    return false;
+}
+void resetPeak() {}
+size_t peakSinceReset()
+{
+    return 0;
+}
+
+} // namespace fuzzsupport
+
+#endif

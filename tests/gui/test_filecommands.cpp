@@ -1,0 +1,841 @@
+// The file commands as the user meets them: the offer to save, the file
+// dialogs, the failure messages, the recent-file list, dropped files, and
+// saves that never damage the file already on disk.
+
+#include "documentcommands.h"
+#include "mainframe.h"
+#include "pomariapp.h"
+#include "pomaridoc.h"
+#include "pomariview.h"
+#include "recentfilelist.h"
+#include "recordfile.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+// Owns the answers still waiting, so that each test can drop its own.
+QObject &pendingAnswers()
+{
+    static QObject owner;
+    return owner;
+}
+
+// Waits for a modal widget of type T to come up, then hands it to handler.
+// Deletes itself when done; a modal that never shows is seen by the test
+// through the recorded flag rather than hanging it.
+template <typename T>
+class ModalAnswer : public QObject
+{
+public:
+    ModalAnswer(std::function<void(T *)> handler, bool *seen)
+        : QObject(&pendingAnswers()), m_handler(std::move(handler)), m_seen(seen)
+    {
+        m_deadline.start();
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &ModalAnswer::poll);
+        m_timer.start();
+    }
+
+private:
+    void poll()
+    {
+        if (auto *widget = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            m_timer.stop();
+            if (m_seen)
+                *m_seen = true;
+            m_handler(widget);
+            deleteLater();
+        } else if (m_deadline.elapsed() > 10000) {
+            m_timer.stop();
+            deleteLater();
+        }
+    }
+
+    std::function<void(T *)> m_handler;
+    bool *m_seen;
+    QTimer m_timer;
+    QElapsedTimer m_deadline;
+};
+
+template <typename T>
+void whenModal(std::function<void(T *)> handler, bool *seen = nullptr)
+{
+    new ModalAnswer<T>(std::move(handler), seen);
+}
+
+// What a message box showed, and the button pressed to answer it.
+struct ShownBox
+{
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QStringList buttonTexts;
+    QString caption;
+};
+
+void answerBox(ShownBox *shown, QMessageBox::StandardButton answer,
+               std::function<void()> beforeAnswer = {}, bool *seen = nullptr)
+{
+    whenModal<QMessageBox>(
+        [=](QMessageBox *box) {
+            shown->text = box->text();
+            shown->icon = box->icon();
+            shown->buttons = box->standardButtons();
+            shown->caption = box->windowTitle();
+            for (QAbstractButton *button : box->buttons())
+                shown->buttonTexts.append(button->text());
+            if (beforeAnswer)
+                beforeAnswer();
+            box->button(answer)->click();
+        },
+        seen);
+}
+
+// What a file dialog offered, and the answer given to it.
+struct ShownFileDialog
+{
+    QString title;
+    QStringList filters;
+    QString proposedName;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+};
+
+void answerFileDialog(ShownFileDialog *shown, const QString &typedName, bool *seen = nullptr)
+{
+    whenModal<QFileDialog>(
+        [=](QFileDialog *dialog) {
+            shown->title = dialog->windowTitle();
+            shown->filters = dialog->nameFilters();
+            shown->mode = dialog->acceptMode();
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                shown->proposedName = edit->text();
+            if (typedName.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(typedName);
+            static_cast<QDialog *>(dialog)->accept();
+        },
+        seen);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray recordBytes(const MealLog &log)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeRecords(buffer, log);
+    return buffer.data();
+}
+
+MealLog sampleLog(const QString &item, int days = 1)
+{
+    MealLog log;
+    for (int day = 0; day < days; ++day) {
+        const QString key = QDate(2020, 2, 1).addDays(day).toString(QStringLiteral("yyyyMMdd"));
+        log.m_breakfast.ReplaceMealList(key, {item});
+        log.m_lunch.ReplaceMealList(key, {item, item});
+        log.m_dinner.ReplaceMealList(key, {});
+    }
+    return log;
+}
+
+// A log whose save breaks off part-way, as a device failing mid-write does,
+// or whose folder is moved away once every byte is written.
+class FailingSaveDoc : public CPomariDoc
+{
+public:
+    std::function<void()> afterWriting;
+
+protected:
+    RecordStatus Serialize(QIODevice &device, bool storing) override
+    {
+        if (!storing)
+            return CPomariDoc::Serialize(device, storing);
+        if (afterWriting) {
+            const RecordStatus status = CPomariDoc::Serialize(device, storing);
+            afterWriting();
+            return status;
+        }
+        const QByteArray bytes = recordBytes(*this);
+        device.write(bytes.left(bytes.size() / 2));
+        return {RecordError::FileGeneric, {}};
+    }
+};
+
+QStringList leftoverFiles(const QString &dir, const QStringList &expected)
+{
+    QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : expected)
+        names.removeOne(name);
+    return names;
+}
+
+} // namespace
+
+class FileCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void offerToSave_data();
+    void offerToSave();
+    void offerToSaveNamesTheLog_data();
+    void offerToSaveNamesTheLog();
+    void yesSavesUntitledLogThroughSaveAs();
+    void closingTheWindowOffersToSave_data();
+    void closingTheWindowOffersToSave();
+
+    void openFailures_data();
+    void openFailures();
+    void openSucceeds();
+    void openDialogCancelDoesNothing();
+    void newAndEmptyFileGiveEmptyLog();
+
+    void saveAsProposesAndAppendsExtension_data();
+    void saveAsProposesAndAppendsExtension();
+    void saveWritesInPlaceWithoutDialog();
+    void readOnlyFileGoesToSaveAs();
+
+    void recentFiles();
+    void failingRecentFileLeavesTheList();
+
+    void droppedFilesAreOpened();
+    void commandLineFileFailureEndsStartup();
+
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+    void fullDiskKeepsOldFile();
+    void saveKeepsAccessRights();
+
+private:
+    void makeWindow(std::unique_ptr<CPomariDoc> document = nullptr);
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString saveLog(const QString &name, const MealLog &log);
+
+    std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CPomariDoc> m_doc;
+    RecentFileList m_recent;
+    std::unique_ptr<DocumentCommands> m_commands;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+void FileCommandsTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_translator = std::make_unique<QTranslator>();
+    QVERIFY(m_translator->load(QStringLiteral("qtbase_ja"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(m_translator.get());
+}
+
+void FileCommandsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->filePath(".config"));
+    m_recent = RecentFileList();
+    makeWindow();
+}
+
+void FileCommandsTest::cleanup()
+{
+    qDeleteAll(pendingAnswers().children());
+    m_frame.reset();
+    m_commands.reset();
+    m_doc.reset();
+    m_dir.reset();
+}
+
+void FileCommandsTest::makeWindow(std::unique_ptr<CPomariDoc> document)
+{
+    m_frame.reset();
+    m_commands.reset();
+    m_doc = document ? std::move(document) : std::make_unique<CPomariDoc>();
+    auto *view = new CPomariView(m_doc.get(), nullptr, CalendarCursor(QDate(2020, 2, 1)));
+    m_commands = std::make_unique<DocumentCommands>(*m_doc, m_recent);
+    m_frame = std::make_unique<CMainFrame>(*m_doc, view, *m_commands, m_recent);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+}
+
+QString FileCommandsTest::saveLog(const QString &name, const MealLog &log)
+{
+    const QString file = path(name);
+    writeBytes(file, recordBytes(log));
+    return file;
+}
+
+void FileCommandsTest::offerToSave_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<bool>("fileSaved");
+
+    const std::pair<QMessageBox::StandardButton, const char *> answers[] = {
+        {QMessageBox::Yes, "yes"}, {QMessageBox::No, "no"}, {QMessageBox::Cancel, "cancel"}};
+    for (const char *command : {"new", "open", "recent", "exit"}) {
+        for (const auto &[answer, name] : answers) {
+            QTest::addRow("%s, %s", command, name)
+                << QString::fromLatin1(command) << int(answer) << (answer != QMessageBox::Cancel)
+                << (answer == QMessageBox::Yes);
+        }
+    }
+}
+
+void FileCommandsTest::offerToSave()
+{
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    QFETCH(bool, goesOn);
+    QFETCH(bool, fileSaved);
+
+    const QString current = saveLog(QStringLiteral("current.pmr"), sampleLog(QStringLiteral("パン")));
+    const QString other = saveLog(QStringLiteral("other.pmr"), sampleLog(QStringLiteral("うどん")));
+    QVERIFY(m_commands->openPath(current));
+    m_recent.add(other);
+    m_doc->m_dinner.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("カレー")});
+    m_doc->SetModifiedFlag(true);
+    const MealLog edited = *m_doc;
+
+    ShownBox shown;
+    bool asked = false;
+    answerBox(&shown, QMessageBox::StandardButton(answer), {}, &asked);
+    ShownFileDialog openDialog;
+    bool dialogShown = false;
+    if (command == u"open")
+        answerFileDialog(&openDialog, other, &dialogShown);
+
+    if (command == u"new")
+        m_commands->newDocument();
+    else if (command == u"open")
+        m_commands->open();
+    else if (command == u"recent")
+        m_commands->openRecent(0);
+    else
+        m_frame->close();
+
+    QVERIFY(asked);
+    QCOMPARE(shown.text, QStringLiteral("current.pmr への変更を保存しますか?"));
+    QCOMPARE(shown.icon, QMessageBox::Question);
+    QCOMPARE(shown.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(shown.buttonTexts.size(), 3);
+    for (const char *text : {"はい", "いいえ", "キャンセル"}) {
+        QVERIFY2(shown.buttonTexts.filter(QString::fromUtf8(text)).size() == 1,
+                 qPrintable(shown.buttonTexts.join(u',')));
+    }
+    QCOMPARE(dialogShown, command == u"open" && goesOn);
+    QCOMPARE(readBytes(current) == recordBytes(edited), fileSaved);
+
+    if (!goesOn) {
+        // Abandoned: the log is exactly as it was, still modified.
+        QCOMPARE(static_cast<const MealLog &>(*m_doc), edited);
+        QVERIFY(m_doc->IsModified());
+        QCOMPARE(m_doc->GetPathName(), current);
+        QVERIFY(m_frame->isVisible());
+        return;
+    }
+    if (command == u"exit") {
+        QVERIFY(!m_frame->isVisible());
+        return;
+    }
+    QVERIFY(!m_doc->IsModified());
+    if (command == u"new") {
+        QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
+        QVERIFY(m_doc->m_dinner.isEmpty());
+    } else {
+        QCOMPARE(m_doc->GetPathName(), other);
+        QCOMPARE(m_doc->GetTitle(), QStringLiteral("other.pmr"));
+    }
+}
+
+void FileCommandsTest::offerToSaveNamesTheLog_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("untitled") << QString() << QStringLiteral("無題 への変更を保存しますか?");
+    QTest::newRow("file") << QStringLiteral("食事 2024.pmr")
+                          << QStringLiteral("食事 2024.pmr への変更を保存しますか?");
+}
+
+void FileCommandsTest::offerToSaveNamesTheLog()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, expected);
+    if (!fileName.isEmpty())
+        QVERIFY(m_commands->openPath(saveLog(fileName, MealLog())));
+    m_doc->SetModifiedFlag(true);
+    ShownBox shown;
+    answerBox(&shown, QMessageBox::Cancel);
+    QVERIFY(!m_commands->newDocument());
+    QCOMPARE(shown.text, expected);
+    QCOMPARE(shown.caption, QStringLiteral("Pomari"));
+}
+
+void FileCommandsTest::yesSavesUntitledLogThroughSaveAs()
+{
+    m_doc->m_lunch.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("そば")});
+    m_doc->SetModifiedFlag(true);
+    const MealLog edited = *m_doc;
+
+    // Yes, then cancel the save as: nothing is saved and new is abandoned.
+    ShownBox shown;
+    ShownFileDialog dialog;
+    bool dialogShown = false;
+    answerBox(&shown, QMessageBox::Yes, [&] { answerFileDialog(&dialog, {}, &dialogShown); });
+    QVERIFY(!m_commands->newDocument());
+    QVERIFY(dialogShown);
+    QVERIFY(m_doc->IsModified());
+    QCOMPARE(static_cast<const MealLog &>(*m_doc), edited);
+
+    // Yes, then a name: saved there, then the new log.
+    const QString target = path(QStringLiteral("lunch.pmr"));
+    ShownBox warning;
+    answerBox(&shown, QMessageBox::Yes, [&] { answerFileDialog(&dialog, target); answerBox(&warning, QMessageBox::Ok); });
+    QVERIFY2(m_commands->newDocument(), qPrintable(warning.text));
+    QCOMPARE(readBytes(target), recordBytes(edited));
+    QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
+    QVERIFY(!m_doc->IsModified());
+    QCOMPARE(m_recent.paths().value(0), target);
+}
+
+void FileCommandsTest::closingTheWindowOffersToSave_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("savedFirst");
+    QTest::newRow("unmodified log closes without asking") << false << false;
+    QTest::newRow("saved log closes without asking") << true << true;
+}
+
+void FileCommandsTest::closingTheWindowOffersToSave()
+{
+    QFETCH(bool, modified);
+    QFETCH(bool, savedFirst);
+    QVERIFY(m_commands->openPath(saveLog(QStringLiteral("log.pmr"), MealLog())));
+    m_doc->SetModifiedFlag(modified);
+    if (savedFirst)
+        QVERIFY(m_commands->save());
+    ShownBox shown;
+    bool asked = false;
+    answerBox(&shown, QMessageBox::Cancel, {}, &asked);
+    QVERIFY(m_frame->close());
+    QTest::qWait(50);
+    QVERIFY(!asked);
+}
+
+void FileCommandsTest::openFailures_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("logKept");
+
+    const QByteArray sample = recordBytes(sampleLog(QStringLiteral("パン"), 3));
+    QTest::newRow("missing file") << QStringLiteral("missing.pmr") << QByteArray()
+                                  << QStringLiteral("%1 が見つかりませんでした。") << true;
+    QTest::newRow("missing folder") << QStringLiteral("nowhere/log.pmr") << QByteArray()
+                                    << QStringLiteral("%1 に正しくないパスが含まれています。") << true;
+    QTest::newRow("folder, not a file") << QStringLiteral("folder.pmr") << QByteArray()
+                                        << QStringLiteral("%1 へのアクセスは拒否されました。") << true;
+    QTest::newRow("truncated file") << QStringLiteral("cut.pmr") << sample.left(sample.size() - 3)
+                                    << QStringLiteral("予期しないファイル形式です。") << false;
+    QTest::newRow("two bytes") << QStringLiteral("two.pmr") << QByteArray("\x01\x00", 2)
+                               << QStringLiteral("予期しないファイル形式です。") << false;
+    QTest::newRow("length over the format's limit")
+        << QStringLiteral("huge.pmr")
+        << QByteArray::fromHex("01000000" "fffeff" "ffffff" "ffffffff" "0000008000000000")
+        << QStringLiteral("ドキュメントを開くことに失敗しました。") << false;
+}
+
+void FileCommandsTest::openFailures()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(bool, logKept);
+
+    const QString current = saveLog(QStringLiteral("current.pmr"), sampleLog(QStringLiteral("ごはん")));
+    QVERIFY(m_commands->openPath(current));
+    m_doc->m_lunch.ReplaceMealList(QStringLiteral("20200202"), {QStringLiteral("そば")});
+    m_doc->SetModifiedFlag(true);
+    const MealLog before = *m_doc;
+
+    const QString target = path(fileName);
+    if (fileName == u"folder.pmr")
+        QVERIFY(QDir(m_dir->path()).mkdir(fileName));
+    else if (!bytes.isEmpty())
+        writeBytes(target, bytes);
+
+    ShownBox shown;
+    answerBox(&shown, QMessageBox::Ok);
+    QVERIFY(!m_commands->openPath(target, false));
+    QCOMPARE(shown.text, message.contains(u"%1") ? message.arg(target) : message);
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    if (logKept) {
+        QCOMPARE(static_cast<const MealLog &>(*m_doc), before);
+        QCOMPARE(m_doc->GetPathName(), current);
+        QCOMPARE(m_doc->GetTitle(), QStringLiteral("current.pmr"));
+        QVERIFY(m_doc->IsModified());
+    } else {
+        // Never a half-read log: an empty, untitled one with nothing to save.
+        QCOMPARE(static_cast<const MealLog &>(*m_doc), MealLog());
+        QCOMPARE(m_doc->GetPathName(), QString());
+        QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
+        QVERIFY(!m_doc->IsModified());
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("無題 - Pomari"));
+    }
+    QVERIFY(!m_recent.paths().contains(target));
+}
+
+void FileCommandsTest::openSucceeds()
+{
+    const MealLog log = sampleLog(QStringLiteral("パン"), 2);
+    const QString file = saveLog(QStringLiteral("朝ごはん.pmr"), log);
+    ShownFileDialog shown;
+    answerFileDialog(&shown, file);
+    QVERIFY(m_commands->open());
+    QCOMPARE(shown.title, QStringLiteral("開く"));
+    QCOMPARE(shown.filters,
+             QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
+    QCOMPARE(shown.mode, QFileDialog::AcceptOpen);
+    QCOMPARE(static_cast<const MealLog &>(*m_doc), log);
+    QCOMPARE(m_doc->GetTitle(), QStringLiteral("朝ごはん.pmr"));
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("朝ごはん.pmr - Pomari"));
+    QVERIFY(!m_doc->IsModified());
+    QCOMPARE(m_recent.paths(), QStringList{file});
+    auto *list = m_frame->view()->findChild<QListWidget *>(QStringLiteral("breakfastList"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("パン(kcal)"));
+}
+
+void FileCommandsTest::openDialogCancelDoesNothing()
+{
+    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
+    const MealLog before = *m_doc;
+    ShownFileDialog shown;
+    bool seen = false;
+    answerFileDialog(&shown, {}, &seen);
+    QVERIFY(!m_commands->open());
+    QVERIFY(seen);
+    QCOMPARE(static_cast<const MealLog &>(*m_doc), before);
+    QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
+}
+
+void FileCommandsTest::newAndEmptyFileGiveEmptyLog()
+{
+    const QString file = saveLog(QStringLiteral("full.pmr"), sampleLog(QStringLiteral("パン")));
+    const QString empty = path(QStringLiteral("empty.pmr"));
+    writeBytes(empty, {});
+
+    QVERIFY(m_commands->openPath(file));
+    QVERIFY(m_commands->openPath(empty));
+    QCOMPARE(static_cast<const MealLog &>(*m_doc), MealLog());
+    QCOMPARE(m_doc->GetTitle(), QStringLiteral("empty.pmr"));
+
+    QVERIFY(m_commands->openPath(file));
+    m_frame->findChild<QAction *>(QStringLiteral("actionNew"))->trigger();
+    QCOMPARE(static_cast<const MealLog &>(*m_doc), MealLog());
+    QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("無題 - Pomari"));
+    QVERIFY(!m_doc->IsModified());
+}
+
+void FileCommandsTest::saveAsProposesAndAppendsExtension_data()
+{
+    QTest::addColumn<QString>("openFirst");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("savedAs");
+    QTest::newRow("untitled, name without extension")
+        << QString() << QStringLiteral("記録") << QStringLiteral("無題.pmr") << QStringLiteral("記録.pmr");
+    QTest::newRow("untitled, name with extension")
+        << QString() << QStringLiteral("a.pmr") << QStringLiteral("無題.pmr") << QStringLiteral("a.pmr");
+    QTest::newRow("titled log proposes its own path")
+        << QStringLiteral("old.pmr") << QStringLiteral("new") << QStringLiteral("old.pmr")
+        << QStringLiteral("new.pmr");
+}
+
+void FileCommandsTest::saveAsProposesAndAppendsExtension()
+{
+    QFETCH(QString, openFirst);
+    QFETCH(QString, typed);
+    QFETCH(QString, proposed);
+    QFETCH(QString, savedAs);
+    if (!openFirst.isEmpty())
+        QVERIFY(m_commands->openPath(saveLog(openFirst, MealLog())));
+    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
+    m_doc->SetModifiedFlag(true);
+
+    ShownFileDialog shown;
+    answerFileDialog(&shown, path(typed));
+    m_frame->findChild<QAction *>(QStringLiteral("actionSaveAs"))->trigger();
+    QCOMPARE(shown.title, QStringLiteral("名前を付けて保存"));
+    QCOMPARE(shown.mode, QFileDialog::AcceptSave);
+    QCOMPARE(shown.filters,
+             QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
+    QCOMPARE(QFileInfo(shown.proposedName).fileName(), proposed);
+    QCOMPARE(readBytes(path(savedAs)), recordBytes(*m_doc));
+    QCOMPARE(m_doc->GetPathName(), path(savedAs));
+    QCOMPARE(m_doc->GetTitle(), savedAs);
+    QCOMPARE(m_frame->windowTitle(), savedAs + QStringLiteral(" - Pomari"));
+    QVERIFY(!m_doc->IsModified());
+    QCOMPARE(m_recent.paths().value(0), path(savedAs));
+}
+
+void FileCommandsTest::saveWritesInPlaceWithoutDialog()
+{
+    const QString file = saveLog(QStringLiteral("log.pmr"), MealLog());
+    QVERIFY(m_commands->openPath(file));
+    m_doc->m_dinner.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("カレー")});
+    m_doc->SetModifiedFlag(true);
+    bool dialogShown = false;
+    ShownFileDialog shown;
+    answerFileDialog(&shown, {}, &dialogShown);
+    QTest::keyClick(m_frame.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readBytes(file), recordBytes(*m_doc));
+    QVERIFY(!m_doc->IsModified());
+    QTest::qWait(50);
+    QVERIFY(!dialogShown);
+    QCOMPARE(leftoverFiles(m_dir->path(), {QStringLiteral("log.pmr")}), QStringList());
+}
+
+void FileCommandsTest::readOnlyFileGoesToSaveAs()
+{
+    const QString file = saveLog(QStringLiteral("locked.pmr"), MealLog());
+    QVERIFY(m_commands->openPath(file));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    m_doc->SetModifiedFlag(true);
+    ShownFileDialog shown;
+    bool dialogShown = false;
+    answerFileDialog(&shown, path(QStringLiteral("copy.pmr")), &dialogShown);
+    QVERIFY(m_commands->save());
+    QVERIFY(dialogShown);
+    QCOMPARE(readBytes(file), recordBytes(MealLog()));
+    QCOMPARE(m_doc->GetPathName(), path(QStringLiteral("copy.pmr")));
+}
+
+void FileCommandsTest::recentFiles()
+{
+    auto *placeholder = m_frame->findChild<QAction *>(QStringLiteral("actionRecentPlaceholder"));
+    QVERIFY(placeholder->isVisible());
+    QVERIFY(!placeholder->isEnabled());
+    QCOMPARE(placeholder->text(), QStringLiteral("最近使ったファイル"));
+
+    QStringList files;
+    for (int i = 1; i <= 6; ++i) {
+        files.prepend(saveLog(QStringLiteral("log%1.pmr").arg(i), MealLog()));
+        QVERIFY(m_commands->openPath(files.first()));
+    }
+    // Reopening an entry moves it to the head instead of repeating it.
+    QVERIFY(m_commands->openPath(files[2]));
+    QCOMPARE(m_recent.paths(), QStringList({files[2], files[0], files[1], files[3]}));
+    QVERIFY(!placeholder->isVisible());
+    for (int i = 0; i < 4; ++i) {
+        auto *action = m_frame->findChild<QAction *>(QStringLiteral("actionRecentFile%1").arg(i + 1));
+        QVERIFY(action->isVisible());
+        QVERIFY(action->text().endsWith(QDir::toNativeSeparators(m_recent.paths()[i])));
+        QCOMPARE(action->statusTip(), QStringLiteral("指定のドキュメントを開く"));
+    }
+    m_frame->findChild<QAction *>(QStringLiteral("actionRecentFile3"))->trigger();
+    QCOMPARE(m_doc->GetPathName(), files[1]);
+    QCOMPARE(m_recent.paths().first(), files[1]);
+
+    QSettings settings(CPomariApp::kOrganization, CPomariApp::kApplication);
+    m_recent.write(settings);
+    RecentFileList reread;
+    reread.read(settings);
+    QCOMPARE(reread.paths(), m_recent.paths());
+    QCOMPARE(settings.value(QStringLiteral("Recent File List/File1")).toString(), files[1]);
+    QVERIFY(!settings.contains(QStringLiteral("Recent File List/File5")));
+}
+
+void FileCommandsTest::failingRecentFileLeavesTheList()
+{
+    const QString kept = saveLog(QStringLiteral("kept.pmr"), MealLog());
+    const QString gone = saveLog(QStringLiteral("gone.pmr"), MealLog());
+    QVERIFY(m_commands->openPath(kept));
+    QVERIFY(m_commands->openPath(gone));
+    QVERIFY(QFile::remove(gone));
+    ShownBox shown;
+    answerBox(&shown, QMessageBox::Ok);
+    m_frame->findChild<QAction *>(QStringLiteral("actionRecentFile1"))->trigger();
+    QCOMPARE(shown.text, QStringLiteral("%1 が見つかりませんでした。").arg(gone));
+    QCOMPARE(m_recent.paths(), QStringList{kept});
+    QVERIFY(!m_frame->findChild<QAction *>(QStringLiteral("actionRecentFile2"))->isVisible());
+}
+
+void FileCommandsTest::droppedFilesAreOpened()
+{
+    const MealLog second = sampleLog(QStringLiteral("うどん"));
+    const QString a = saveLog(QStringLiteral("a.pmr"), sampleLog(QStringLiteral("パン")));
+    const QString b = saveLog(QStringLiteral("b.pmr"), second);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_frame.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_frame.get(), &drop);
+    QCOMPARE(static_cast<const MealLog &>(*m_doc), second);
+    QCOMPARE(m_doc->GetPathName(), b);
+    QCOMPARE(m_recent.paths(), QStringList({b, a}));
+}
+
+void FileCommandsTest::commandLineFileFailureEndsStartup()
+{
+    m_frame.reset();
+    const QString catalog = QStringLiteral(POMARI_SOURCE_CATALOG_DIR);
+    const QString cut = path(QStringLiteral("cut.pmr"));
+    writeBytes(cut, recordBytes(sampleLog(QStringLiteral("パン"))).left(30));
+    CPomariApp app({QStringLiteral("pomari"), QStringLiteral("--catalog"), catalog, cut});
+    ShownBox shown;
+    answerBox(&shown, QMessageBox::Ok);
+    QCOMPARE(app.InitInstance(), std::optional<int>(1));
+    QCOMPARE(shown.text, QStringLiteral("予期しないファイル形式です。"));
+}
+
+void FileCommandsTest::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("writer breaks off")
+        << QStringLiteral("writer") << QStringLiteral("%1 へのアクセス中に予期しないエラーが発生しました。");
+    QTest::newRow("folder vanishes while writing")
+        << QStringLiteral("vanish") << QStringLiteral("%1 に正しくないパスが含まれています。");
+    QTest::newRow("new file breaks off")
+        << QStringLiteral("newfile") << QStringLiteral("%1 へのアクセス中に予期しないエラーが発生しました。");
+}
+
+void FileCommandsTest::failedSaveKeepsOldFile()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("logs")));
+    const QString folder = path(QStringLiteral("logs"));
+    const QString file = folder + QStringLiteral("/log.pmr");
+    const QByteArray oldBytes = recordBytes(sampleLog(QStringLiteral("パン"), 5));
+    writeBytes(file, oldBytes);
+
+    auto doc = std::make_unique<FailingSaveDoc>();
+    FailingSaveDoc *failing = doc.get();
+    makeWindow(std::move(doc));
+    QVERIFY(m_commands->openPath(file));
+    failing->m_lunch.ReplaceMealList(QStringLiteral("20200301"), {QStringLiteral("そば")});
+    failing->SetModifiedFlag(true);
+
+    QString savedPath = file;
+    QString watchedFile = file;
+    if (failure == u"vanish") {
+        watchedFile = path(QStringLiteral("moved/log.pmr"));
+        failing->afterWriting = [&] { QVERIFY(QDir(m_dir->path()).rename(QStringLiteral("logs"), QStringLiteral("moved"))); };
+    }
+    ShownBox shown;
+    if (failure == u"newfile") {
+        savedPath = folder + QStringLiteral("/new.pmr");
+        ShownFileDialog dialog;
+        answerFileDialog(&dialog, savedPath);
+        answerBox(&shown, QMessageBox::Ok);
+        QVERIFY(!m_commands->saveAs());
+        QVERIFY(!QFile::exists(savedPath));
+    } else {
+        answerBox(&shown, QMessageBox::Ok);
+        QVERIFY(!m_commands->save());
+    }
+
+    QCOMPARE(shown.text, message.arg(savedPath));
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QCOMPARE(readBytes(watchedFile), oldBytes);
+    QCOMPARE(leftoverFiles(QFileInfo(watchedFile).absolutePath(), {QStringLiteral("log.pmr")}),
+             QStringList());
+    QVERIFY(m_doc->IsModified());
+    QCOMPARE(m_doc->GetPathName(), file);
+}
+
+void FileCommandsTest::fullDiskKeepsOldFile()
+{
+    const QString mountPoint = path(QStringLiteral("small"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("small")));
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("needs the right to mount a small file system");
+    const auto unmount = qScopeGuard([&] { ::umount(QFile::encodeName(mountPoint).constData()); });
+
+    const QString file = mountPoint + QStringLiteral("/log.pmr");
+    const QByteArray oldBytes = recordBytes(sampleLog(QStringLiteral("パン"), 2));
+    writeBytes(file, oldBytes);
+    QVERIFY(m_commands->openPath(file));
+    static_cast<MealLog &>(*m_doc) = sampleLog(QStringLiteral("とても長い名前の料理"), 2000);
+    m_doc->SetModifiedFlag(true);
+
+    ShownBox shown;
+    answerBox(&shown, QMessageBox::Ok);
+    QVERIFY(!m_commands->save());
+    QCOMPARE(shown.text, QStringLiteral("%1 へのアクセス中にディスクがいっぱいになりました。").arg(file));
+    QCOMPARE(readBytes(file), oldBytes);
+    QCOMPARE(leftoverFiles(mountPoint, {QStringLiteral("log.pmr")}), QStringList());
+    QVERIFY(m_doc->IsModified());
+}
+
+void FileCommandsTest::saveKeepsAccessRights()
+{
+    const QString file = saveLog(QStringLiteral("shared.pmr"), MealLog());
+    const QFileDevice::Permissions rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                            | QFileDevice::ReadUser | QFileDevice::WriteUser
+                                            | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(file, rights));
+    QVERIFY(m_commands->openPath(file));
+    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
+    QVERIFY(m_commands->save());
+    QCOMPARE(readBytes(file), recordBytes(*m_doc));
+    QCOMPARE(QFile::permissions(file), rights);
+}
+
+QTEST_MAIN(FileCommandsTest)
+#include "test_filecommands.moc"
