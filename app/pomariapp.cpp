@@ -1,14 +1,17 @@
 #include "pomariapp.h"
 
+#include "crashrecovery.h"
 #include "documentcommands.h"
 #include "foodcatalog.h"
 #include "formtemplate.h"
 #include "mainframe.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
+#include "prompts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSettings>
@@ -93,11 +96,37 @@ std::optional<int> CPomariApp::InitInstance()
     m_frame->show();
     if (!files.isEmpty())
         m_frame->updateCaption();
+    m_recovery = std::make_unique<CrashRecovery>(*m_document, CrashRecovery::defaultFolder());
+    offerRecovery();
     return std::nullopt;
+}
+
+void CPomariApp::offerRecovery()
+{
+    const QList<CrashRecovery::Orphan> orphans =
+        CrashRecovery::findOrphans(CrashRecovery::defaultFolder());
+    if (orphans.isEmpty())
+        return;
+    const CrashRecovery::Orphan &newest = orphans.first();
+    const QString name = newest.originalPath.isEmpty() ? untitledTitle()
+                                                       : QFileInfo(newest.originalPath).fileName();
+    if (Prompts::askRestore(m_frame.get(), name, newest.written)
+        && m_commands->saveModified()) {
+        const RecordStatus status = m_document->RestoreDocument(newest.copyPath, newest.originalPath);
+        if (!status.ok())
+            Prompts::warn(m_frame.get(), openFailureMessage(status));
+    }
+    // The restored log now has a copy of this run's; the rest are declined.
+    for (const CrashRecovery::Orphan &orphan : orphans)
+        CrashRecovery::removeOrphan(orphan);
 }
 
 int CPomariApp::ExitInstance(int status)
 {
+    // A clean exit: whatever the user chose for the log, nothing is left
+    // to recover.
+    if (m_recovery)
+        m_recovery->removeCopy();
     QSettings settings = settingsStore();
     m_recentFiles.write(settings);
     return status;

@@ -9,6 +9,7 @@
 #include <optional>
 
 class CMainFrame;
+class CrashRecovery;
 class CPomariDoc;
 class CPomariView;
 class DocumentCommands;
@@ -42,6 +43,7 @@ public:
 
 private:
     void loadTranslations();
+    void offerRecovery();
 
     QStringList m_arguments;
     RecentFileList m_recentFiles;
@@ -49,4 +51,5 @@ private:
     std::unique_ptr<CPomariDoc> m_document;
     std::unique_ptr<DocumentCommands> m_commands;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CrashRecovery> m_recovery;
 };

@@ -1,6 +1,8 @@
 #include "prompts.h"
 
+#include <QDateTime>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace Prompts {
@@ -43,6 +45,20 @@ SaveChoice askSaveChanges(QWidget *parent, const QString &name)
     default:
         return SaveChoice::Cancel;
     }
+}
+
+bool askRestore(QWidget *parent, const QString &name, const QDateTime &written)
+{
+    QMessageBox box(QMessageBox::Question, kCaption,
+                    QStringLiteral("前回 Pomari が正しく終了しなかったため、%1 に保存されていない変更が残っています。"
+                                   "復元しますか?")
+                        .arg(name),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("restoreBox"));
+    box.setInformativeText(QStringLiteral("最後に記録した日時: %1")
+                               .arg(QLocale().toString(written, QLocale::ShortFormat)));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void warn(QWidget *parent, const QString &text)

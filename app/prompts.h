@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDateTime;
 class QWidget;
 
 // The message boxes and file dialogs of the file commands, in one place so
@@ -12,6 +13,9 @@ enum class SaveChoice { Save, Discard, Cancel };
 
 // "<name> への変更を保存しますか?" with はい, いいえ and キャンセル.
 SaveChoice askSaveChanges(QWidget *parent, const QString &name);
+// Offers to restore the unsaved changes a crashed run left of the log
+// named name, written at the given time.
+bool askRestore(QWidget *parent, const QString &name, const QDateTime &written);
 // A warning with an OK button.
 void warn(QWidget *parent, const QString &text);
 // The file dialogs; an empty path when cancelled.

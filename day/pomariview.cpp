@@ -11,10 +11,10 @@ namespace {
 
 QFont labelFont()
 {
-    // The face the layout was made for, then a metric-compatible P-Gothic.
+    // The face the layout was made for, else a metric-compatible P-Gothic.
     QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("IPAPGothic")});
+    font.setFamilies(FormTemplate::japaneseFamilies(
+        {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic")}));
     font.setPixelSize(20);
     font.setBold(true);
     return font;
@@ -85,8 +85,10 @@ void CPomariView::OnInput()
         m_document->m_lunch.ReplaceMealList(key, dialog.m_lunchItems);
         m_document->m_dinner.ReplaceMealList(key, dialog.m_dinnerItems);
         m_document->SetModifiedFlag(true);
+        m_document->UpdateAllViews();
+    } else {
+        refresh();
     }
-    refresh();
 }
 
 void CPomariView::OnNextDay()

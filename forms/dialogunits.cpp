@@ -25,11 +25,11 @@ int DialogUnits::toPixelsY(int units) const
 
 QRect DialogUnits::toPixels(const QRect &units) const
 {
-    // Convert both corners so that neighbouring controls stay flush.
-    const int left = toPixelsX(units.x());
-    const int top = toPixelsY(units.y());
-    return QRect(left, top, toPixelsX(units.x() + units.width()) - left,
-                 toPixelsY(units.y() + units.height()) - top);
+    // Position and size are converted each on its own, as the dialog manager
+    // does when it creates a form's controls: controls of equal size in
+    // dialog units come out equal in pixels wherever they stand.
+    return QRect(toPixelsX(units.x()), toPixelsY(units.y()), toPixelsX(units.width()),
+                 toPixelsY(units.height()));
 }
 
 QSize DialogUnits::toPixels(const QSize &units) const

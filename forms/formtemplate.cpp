@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,10 +11,21 @@
 #include <QListWidget>
 #include <QPushButton>
 
+QStringList FormTemplate::japaneseFamilies(const QStringList &preferred)
+{
+    QStringList families;
+    for (const QString &face : preferred) {
+        if (QFontDatabase::hasFamily(face))
+            families.append(face);
+    }
+    families.append(QStringLiteral("IPAPGothic"));
+    return families;
+}
+
 QFont FormTemplate::dialogFont(const QString &face, int points)
 {
     QFont font;
-    font.setFamilies({face, QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    font.setFamilies(japaneseFamilies({face}));
     font.setPointSize(points);
     return font;
 }
@@ -43,7 +55,8 @@ QWidget *createControl(const QJsonObject &description, QWidget *parent)
     }
     if (kind == u"button" || kind == u"defaultbutton") {
         auto *button = new QPushButton(text, parent);
-        button->setAutoDefault(false);
+        // As on the desktop: Return presses the focused button, else the default.
+        button->setAutoDefault(true);
         button->setDefault(kind == u"defaultbutton");
         return button;
     }

@@ -30,6 +30,10 @@ public:
     // The font forms are laid out in: the face asked for, then the desktop's
     // Japanese proportional gothic.
     static QFont dialogFont(const QString &face, int points);
+    // The installed ones of the faces asked for, then the Japanese
+    // proportional gothic every install has. Leaving out missing faces
+    // spares a font-matching search for each.
+    static QStringList japaneseFamilies(const QStringList &preferred);
 
 private:
     explicit FormTemplate(const QFont &font) : m_units(font) {}

@@ -66,6 +66,22 @@ RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
     return status;
 }
 
+RecordStatus CPomariDoc::RestoreDocument(const QString &copyPath, const QString &originalPath)
+{
+    QFile file(copyPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {classifyOpenFailure(copyPath, false), copyPath};
+    RecordStatus status = Serialize(file, false);
+    if (!status.ok()) {
+        status.path = copyPath;
+        return status;
+    }
+    setPathAndTitle(originalPath);
+    SetModifiedFlag(true);
+    emit contentsChanged();
+    return {};
+}
+
 RecordStatus CPomariDoc::OnSaveDocument(const QString &path)
 {
     QSaveFile file(path);

@@ -28,6 +28,11 @@ public:
     // every byte is on disk, and stays as it was on any failure.
     RecordStatus OnSaveDocument(const QString &path);
 
+    // Takes the log from a recovery copy: the tables come from copyPath, the
+    // path and title from originalPath (empty for an untitled log), and the
+    // log is marked modified, since its changes were never saved.
+    RecordStatus RestoreDocument(const QString &copyPath, const QString &originalPath);
+
     QString GetPathName() const { return m_path; }
     QString GetTitle() const { return m_title; }
     bool IsModified() const { return m_modified; }

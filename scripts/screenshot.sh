@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: the real program's window (600x360) showing
+# today's breakfast, lunch and dinner from a small record file, under a
+# virtual X display.
+#
+# Uses build/bin/pomari at the repository root (configures and builds it
+# when missing) and the catalog that ships with it: the program starts in
+# an empty temporary folder with a temporary HOME and XDG folders, so no
+# catalog or settings of the user are read and none are written.
+#
+# Usage: bash scripts/screenshot.sh [OUTPUT.png]   (default docs/screenshot.png)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+output=${1:-$root/docs/screenshot.png}
+case $output in /*) ;; *) output=$PWD/$output ;; esac
+program=$root/build/bin/pomari
+width=600
+height=360
+
+# --- what it needs -----------------------------------------------------------
+# xvfb-run and xauth for the display, xwininfo to find the window, and
+# ImageMagick's import and identify to capture and check it.
+need=()
+command -v xvfb-run >/dev/null || need+=(xvfb)
+command -v xauth >/dev/null || need+=(xauth)
+command -v xwininfo >/dev/null || need+=(x11-utils)
+{ command -v import && command -v identify; } >/dev/null || need+=(imagemagick)
+fc-list :lang=ja family 2>/dev/null | grep -q IPAPGothic || need+=(fonts-ipafont-gothic)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${need[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+if [ ! -x "$program" ]; then
+  echo "Building $program"
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$root/build" --target pomari
+fi
+
+# --- a clean start -------------------------------------------------------------
+work=$(mktemp -d "${TMPDIR:-/tmp}/pomari-screenshot.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime" "$work/cwd"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI \
+  QT_STYLE_OVERRIDE
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+# Today's meals, every name a line of the shipped catalog (data/catalog).
+today=$(date +%Y%m%d)
+cat >"$work/today.json" <<EOF
+{
+  "breakfast": {"$today": ["ごはん（茶碗1杯）", "納豆（1パック）", "卵焼き（2切れ）", "豆腐とわかめの味噌汁"]},
+  "lunch": {"$today": ["きつねうどん", "いなり寿司（2個）"]},
+  "dinner": {"$today": ["ごはん（茶碗1杯）", "さばの味噌煮", "ほうれん草のおひたし", "豚汁"]}
+}
+EOF
+record=$work/cwd/today.pmr
+"$program" --import-json "$work/today.json" "$record"
+# The file must read back as written; this also shows what the window
+# should hold.
+(cd "$work/cwd" && "$program" --day today "$record")
+
+# --- the window ----------------------------------------------------------------
+# Runs inside the virtual display: starts the program, waits until its
+# window is mapped and painted, captures only that window, ends the program.
+capture() {
+  cd "$work/cwd"
+  "$program" "$record" >"$work/program.log" 2>&1 &
+  local pid=$! window='' _
+  for _ in $(seq 1 200); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "screenshot.sh: the program ended before its window showed:" >&2
+      cat "$work/program.log" >&2
+      return 1
+    fi
+    # The top-level window of the program's class, at the window's size.
+    window=$(xwininfo -root -tree 2>/dev/null \
+      | awk -v size="${width}x${height}+" '/"pomari" "Pomari"\)/ && index($0, size) { print $1; exit }')
+    if [ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable'; then
+      break
+    fi
+    window=
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    echo "screenshot.sh: no ${width}x${height} window appeared" >&2
+    kill "$pid" 2>/dev/null || true
+    return 1
+  fi
+  # Mapped; give the first paint a moment, and take the picture again
+  # while it is still a blank (few-colour) window.
+  sleep 1.5
+  for _ in $(seq 1 10); do
+    import -window "$window" "png:$output.tmp"
+    [ "$(identify -format '%k' "$output.tmp")" -ge 64 ] && break
+    sleep 1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+mkdir -p "$(dirname "$output")"
+# xvfb-run is a POSIX sh script, which drops exported bash functions: hand
+# the function over as a script of its own.
+{
+  echo 'set -euo pipefail'
+  declare -p work program record output width height
+  declare -f capture
+  echo capture
+} >"$work/capture.sh"
+xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -nolisten tcp" bash "$work/capture.sh"
+
+size=$(identify -format '%wx%h' "$output.tmp")
+if [ "$size" != "${width}x${height}" ]; then
+  rm -f "$output.tmp"
+  echo "screenshot.sh: captured $size, not ${width}x${height}" >&2
+  exit 1
+fi
+mv "$output.tmp" "$output"
+echo "Wrote $output ($size)"

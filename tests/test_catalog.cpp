@@ -1,0 +1,436 @@
+#include "foodcatalog.h"
+
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+using namespace std::literals;
+
+namespace {
+
+// --- One line ---------------------------------------------------------------------
+
+struct LineCase
+{
+    const char *name;
+    QString line;
+    std::optional<CatalogLine> expected; // nullopt: the line is skipped
+};
+
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    *os << c.name << ' ';
+    PrintTo(c.line, os);
+}
+
+class CatalogLineParse : public ::testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(CatalogLineParse, AcceptsOrSkips)
+{
+    const LineCase &c = GetParam();
+    const std::optional<CatalogLine> parsed = parseCatalogLine(c.line);
+    ASSERT_EQ(parsed.has_value(), c.expected.has_value());
+    if (parsed) {
+        EXPECT_EQ(parsed->name, c.expected->name);
+        EXPECT_EQ(parsed->calorieText, c.expected->calorieText);
+    }
+}
+
+LineCase accepted(const char *name, QString line, QString itemName, QString calories)
+{
+    return {name, std::move(line), CatalogLine{std::move(itemName), std::move(calories)}};
+}
+
+LineCase skipped(const char *name, QString line)
+{
+    return {name, std::move(line), std::nullopt};
+}
+
+const QString kRice = QStringLiteral("ご飯");
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CatalogLineParse,
+    ::testing::Values(
+        accepted("NameAndCalories", QStringLiteral("ご飯:252"), kRice, "252"),
+        accepted("BlanksAroundColon", QStringLiteral("ご飯 : 252 "), QStringLiteral("ご飯 "), "252"),
+        accepted("ThirdFieldIgnored", QStringLiteral("ご飯:252:大盛り"), kRice, "252"),
+        accepted("LeadingColon", QStringLiteral(":ご飯:252"), kRice, "252"),
+        accepted("DoubleColon", QStringLiteral("ご飯::252"), kRice, "252"),
+        accepted("NoCalories", QStringLiteral("みそ汁:"), QStringLiteral("みそ汁"), ""),
+        accepted("BlankCalories", QStringLiteral("みそ汁:   "), QStringLiteral("みそ汁"), ""),
+        accepted("OnlyCaloriesBecomeTheName", QStringLiteral(":252"), QStringLiteral("252"), ""),
+        accepted("LeadingZerosKept", QStringLiteral("ご飯:007"), kRice, "007"),
+        accepted("IdeographicSpace", units(u"ご飯:\u3000252"), kRice, "252"),
+        accepted("Tabs", QStringLiteral("ご飯:\t252\t"), kRice, "252"),
+        accepted("TrailingCarriageReturn", QStringLiteral("ご飯:252\r"), kRice, "252"),
+        accepted("NextLine", units(u"ご飯:\u0085252\u0085"), kRice, "252"),
+        accepted("NoBreakSpace", units(u"ご飯:\u00A0252"), kRice, "252"),
+        accepted("MemoWithoutCalories", QStringLiteral("メモ:"), QStringLiteral("メモ"), ""),
+        accepted("ColonThenColonsAfterName", QStringLiteral("パン:::150"), QStringLiteral("パン"), "150"),
+        skipped("FullWidthColon", QStringLiteral("ご飯：252")),
+        skipped("FullWidthDigits", QStringLiteral("ご飯:２５２")),
+        skipped("Unit", QStringLiteral("ご飯:252kcal")),
+        skipped("Negative", QStringLiteral("ご飯:-5")),
+        skipped("Plus", QStringLiteral("ご飯:+5")),
+        skipped("ThousandsSeparator", QStringLiteral("ご飯:1,000")),
+        skipped("BlankInsideNumber", QStringLiteral("ご飯:25 2")),
+        skipped("Decimal", QStringLiteral("ご飯:25.2")),
+        skipped("Comment", QStringLiteral("# 単位:kcal")),
+        skipped("EmptyLine", QString()),
+        skipped("BlankLine", QStringLiteral("   ")),
+        skipped("NoColon", QStringLiteral("no colon")),
+        skipped("OnlyColon", QStringLiteral(":")),
+        skipped("OnlyColons", QStringLiteral(":::")),
+        skipped("FileSeparatorIsNotBlank", units(u"ご飯:\u001C252")),
+        skipped("UnitSeparatorIsNotBlank", units(u"ご飯:252\u001F")),
+        skipped("ReplacementCharacterInCalories", units(u"ご飯:25\uFFFD"))),
+    [](const ::testing::TestParamInfo<LineCase> &info) { return info.param.name; });
+
+// --- Lines of a file --------------------------------------------------------------------
+
+TEST(CatalogText, SplitsLines)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        QStringList lines;
+    } cases[] = {
+        {"LF", QStringLiteral("a\nb\n"), {"a", "b"}},
+        {"CRLF", QStringLiteral("a\r\nb\r\n"), {"a", "b"}},
+        {"last line without newline", QStringLiteral("a\nb"), {"a", "b"}},
+        {"lone CR is a character", QStringLiteral("a\rb\n"), {"a\rb"}},
+        {"CR before CRLF", QStringLiteral("a\r\r\n"), {"a\r"}},
+        {"empty lines kept", QStringLiteral("a\n\n\r\nb"), {"a", "", "", "b"}},
+        {"Ctrl+Z ends the text", QStringLiteral("a\nb\x1A" "c\nd\n"), {"a", "b"}},
+        {"Ctrl+Z first", QStringLiteral("\x1A" "a\n"), {}},
+        {"empty", QString(), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(splitCatalogLines(c.text), c.lines);
+    }
+}
+
+TEST(CatalogText, RefusesBigEndianMark)
+{
+    EXPECT_FALSE(decodeCatalogText(QByteArray("\xFE\xFF\x30\x6F", 4)).has_value());
+
+    FoodCatalog catalog;
+    EXPECT_FALSE(catalog.loadFromContents({QByteArray("ご飯:252\n"), QByteArray(),
+                                           QByteArray("\xFE\xFF", 2), QByteArray()}));
+    for (int category = 0; category < FoodCatalog::kCategoryCount; ++category)
+        EXPECT_TRUE(catalog.GetCategoryItems(category).isEmpty());
+    EXPECT_EQ(catalog.calorieEntryCount(), 0);
+}
+
+// --- Whole files ---------------------------------------------------------------------------
+
+QByteArray utf16leWithMark(QStringView text)
+{
+    return RecordBytes().u16(0xFEFF).utf16(text);
+}
+
+class CatalogFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    void write(int category, const QByteArray &bytes) const
+    {
+        QFile file(m_dir.filePath(FoodCatalog::fileNames()[size_t(category)]));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    void writeAll(const std::array<QByteArray, FoodCatalog::kCategoryCount> &contents) const
+    {
+        for (int category = 0; category < FoodCatalog::kCategoryCount; ++category)
+            write(category, contents[size_t(category)]);
+    }
+
+    std::optional<CatalogError> load(FoodCatalog &catalog) const
+    {
+        return catalog.LoadFoodCatalog(m_dir.path());
+    }
+
+    static void expectNothingLoaded(const FoodCatalog &catalog)
+    {
+        for (int category = 0; category < FoodCatalog::kCategoryCount; ++category)
+            EXPECT_TRUE(catalog.GetCategoryItems(category).isEmpty()) << category;
+        EXPECT_EQ(catalog.calorieEntryCount(), 0);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+struct FileCase
+{
+    const char *name;
+    QByteArray bytes;
+    QStringList items;
+    QStringList calories; // the calorie text of each item
+};
+
+void PrintTo(const FileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CatalogFileContent : public CatalogFiles, public ::testing::WithParamInterface<FileCase>
+{
+};
+
+TEST_P(CatalogFileContent, LoadsTheLinesItHolds)
+{
+    const FileCase &c = GetParam();
+    writeAll({c.bytes, QByteArray(), QByteArray(), QByteArray()});
+    FoodCatalog catalog;
+    ASSERT_FALSE(load(catalog).has_value());
+
+    EXPECT_EQ(catalog.GetCategoryItems(0), c.items);
+    ASSERT_EQ(c.items.size(), c.calories.size());
+    for (qsizetype i = 0; i < c.items.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(catalog.m_calories.contains(c.items[i]));
+        EXPECT_EQ(catalog.m_calories.value(c.items[i]), c.calories[i]);
+    }
+    for (int category = 1; category < FoodCatalog::kCategoryCount; ++category)
+        EXPECT_TRUE(catalog.GetCategoryItems(category).isEmpty());
+}
+
+const QString kLongName = QString(5000, QChar(u'飯'));
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CatalogFileContent,
+    ::testing::Values(
+        FileCase{"Utf8", "ご飯:252\nパン:150\n", {"ご飯", "パン"}, {"252", "150"}},
+        FileCase{"Utf8WithMark", "\xEF\xBB\xBFご飯:252\nパン:150\n", {"ご飯", "パン"}, {"252", "150"}},
+        FileCase{"Utf16leWithMark", utf16leWithMark(u"ご飯:252\r\nパン:150\n"), {"ご飯", "パン"},
+                 {"252", "150"}},
+        FileCase{"Utf16leNonBmp", utf16leWithMark(u"\U0001F35A:1\n"), {units(u"\U0001F35A")}, {"1"}},
+        FileCase{"CrLf", "ご飯:252\r\nパン:150\r\n", {"ご飯", "パン"}, {"252", "150"}},
+        FileCase{"LoneCrJoinsLines", "ご飯:252\rパン:150", {}, {}},
+        FileCase{"LoneCrThenLf", "ご飯:252\rパン:150\nうどん:300\n", {"うどん"}, {"300"}},
+        FileCase{"CtrlZEndsTheFile", "ご飯:252\n\x1Aパン:150\n", {"ご飯"}, {"252"}},
+        FileCase{"CtrlZInsideALine", "ご飯:252\x1A" "0\nパン:150\n", {"ご飯"}, {"252"}},
+        FileCase{"LastLineWithoutNewline", "ご飯:252\nパン:150", {"ご飯", "パン"}, {"252", "150"}},
+        FileCase{"LongName", kLongName.toUtf8() + ":1\n", {kLongName}, {"1"}},
+        FileCase{"MalformedByteInName", "ご\xFF飯:252\n", {units(u"ご\uFFFD飯")}, {"252"}},
+        FileCase{"MalformedByteInCalories", "ご飯:25\xFF\nパン:150\n", {"パン"}, {"150"}},
+        FileCase{"TruncatedSequenceAtEnd", "パン:150\nご\xE9\xA3", {"パン"}, {"150"}},
+        FileCase{"EmptyFile", "", {}, {}},
+        FileCase{"OnlyTheMark", "\xEF\xBB\xBF", {}, {}},
+        FileCase{"CommentsAndBlanks", "# 主食\n\n   \nご飯:252\n# 単位:kcal\n", {"ご飯"}, {"252"}},
+        FileCase{"SameNameTwice", "ご飯:252\nご飯:300\n", {"ご飯", "ご飯"}, {"252", "252"}},
+        FileCase{"FirstAcceptedLineGivesCalories", "ご飯:abc\nご飯:252\n", {"ご飯"}, {"252"}},
+        FileCase{"EmptyCaloriesWinWhenFirst", "ご飯:\nご飯:252\n", {"ご飯", "ご飯"}, {"", ""}}),
+    [](const ::testing::TestParamInfo<FileCase> &info) { return info.param.name; });
+
+TEST_F(CatalogFiles, FillsEachCategoryFromItsFile)
+{
+    writeAll({"ご飯:252\n", "鮭の塩焼き:130\nさばの味噌煮:250\n", "冷奴:80\n", "豆腐の味噌汁:50\n"});
+    FoodCatalog catalog;
+    ASSERT_FALSE(load(catalog).has_value());
+    EXPECT_EQ(catalog.m_staples, QStringList{"ご飯"});
+    EXPECT_EQ(catalog.m_mainDishes, (QStringList{"鮭の塩焼き", "さばの味噌煮"}));
+    EXPECT_EQ(catalog.m_sideDishes, QStringList{"冷奴"});
+    EXPECT_EQ(catalog.m_soups, QStringList{"豆腐の味噌汁"});
+    EXPECT_EQ(catalog.GetCategoryItems(1), catalog.m_mainDishes);
+    EXPECT_EQ(catalog.GetCategoryItems(3), catalog.m_soups);
+}
+
+TEST_F(CatalogFiles, NameInTwoFilesIsInBothListsWithTheFirstCalories)
+{
+    writeAll({"ご飯:100\n", "", "ご飯:200\n", ""});
+    FoodCatalog catalog;
+    ASSERT_FALSE(load(catalog).has_value());
+    EXPECT_EQ(catalog.GetCategoryItems(0), QStringList{kRice});
+    EXPECT_EQ(catalog.GetCategoryItems(2), QStringList{kRice});
+    EXPECT_EQ(catalog.GetCalorieText(kRice), QStringLiteral("100"));
+}
+
+TEST_F(CatalogFiles, MissingFileIsNamedAndNothingIsRead)
+{
+    for (int missing = 0; missing < FoodCatalog::kCategoryCount; ++missing) {
+        SCOPED_TRACE(missing);
+        for (int category = 0; category < FoodCatalog::kCategoryCount; ++category) {
+            const QString file = m_dir.filePath(FoodCatalog::fileNames()[size_t(category)]);
+            QFile::remove(file);
+            if (category != missing)
+                write(category, "ご飯:252\n");
+        }
+        FoodCatalog catalog;
+        const std::optional<CatalogError> error = load(catalog);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind, CatalogError::CannotOpen);
+        EXPECT_EQ(QDir::cleanPath(error->path),
+                  QDir::cleanPath(m_dir.filePath(FoodCatalog::fileNames()[size_t(missing)])));
+        expectNothingLoaded(catalog);
+    }
+}
+
+TEST_F(CatalogFiles, MissingMainDishFileNamesSyusai)
+{
+    write(0, "ご飯:252\n");
+    write(2, "冷奴:80\n");
+    write(3, "豆腐の味噌汁:50\n");
+    FoodCatalog catalog;
+    const std::optional<CatalogError> error = load(catalog);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, CatalogError::CannotOpen);
+    EXPECT_TRUE(error->path.endsWith(QStringLiteral("/syusai.txt"))) << error->path.toStdString();
+    expectNothingLoaded(catalog);
+}
+
+TEST_F(CatalogFiles, BigEndianMarkCannotBeOpened)
+{
+    writeAll({"ご飯:252\n", "", "", QByteArray("\xFE\xFF\x30\x6F\x00\x3A\x00\x31", 8)});
+    FoodCatalog catalog;
+    const std::optional<CatalogError> error = load(catalog);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, CatalogError::CannotOpen);
+    EXPECT_TRUE(error->path.endsWith(QStringLiteral("/sirumono.txt"))) << error->path.toStdString();
+    expectNothingLoaded(catalog);
+}
+
+TEST_F(CatalogFiles, UnknownNameGetsOneEmptyCalorieEntry)
+{
+    writeAll({"ご飯:252\n", "", "", ""});
+    FoodCatalog catalog;
+    ASSERT_FALSE(load(catalog).has_value());
+    const qsizetype entries = catalog.calorieEntryCount();
+    const QStringList staples = catalog.m_staples;
+
+    EXPECT_EQ(catalog.GetCalorieText(kRice), QStringLiteral("252"));
+    EXPECT_EQ(catalog.calorieEntryCount(), entries);
+
+    EXPECT_EQ(catalog.GetCalorieText(QStringLiteral("ケーキ")), QString());
+    EXPECT_EQ(catalog.calorieEntryCount(), entries + 1);
+    EXPECT_EQ(catalog.GetCalorieText(QStringLiteral("ケーキ")), QString());
+    EXPECT_EQ(catalog.calorieEntryCount(), entries + 1);
+
+    EXPECT_EQ(catalog.m_staples, staples);
+    for (int category = 1; category < FoodCatalog::kCategoryCount; ++category)
+        EXPECT_TRUE(catalog.GetCategoryItems(category).isEmpty());
+}
+
+// --- Where the files are found ------------------------------------------------------------
+
+// Switches the current folder and restores it.
+class CurrentDirScope
+{
+public:
+    explicit CurrentDirScope(const QString &dir) : m_saved(QDir::currentPath())
+    {
+        EXPECT_TRUE(QDir::setCurrent(dir));
+    }
+    ~CurrentDirScope() { QDir::setCurrent(m_saved); }
+
+private:
+    QString m_saved;
+};
+
+// Points HOME, and with it the test-mode data folder, at a folder of the
+// test's own, and restores it.
+class HomeScope
+{
+public:
+    explicit HomeScope(const QString &home)
+        : m_hadHome(qEnvironmentVariableIsSet("HOME")), m_saved(qgetenv("HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(home));
+    }
+    ~HomeScope()
+    {
+        if (m_hadHome)
+            qputenv("HOME", m_saved);
+        else
+            qunsetenv("HOME");
+    }
+
+private:
+    bool m_hadHome;
+    QByteArray m_saved;
+};
+
+class CatalogDir : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_work.isValid());
+        ASSERT_TRUE(m_home.isValid());
+    }
+
+    static void touch(const QString &dir, const QString &name)
+    {
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile file(QDir(dir).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QString userDataDir() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+               + QStringLiteral("/Pomari");
+    }
+
+    QTemporaryDir m_work;
+    QTemporaryDir m_home;
+};
+
+TEST_F(CatalogDir, ExplicitFolderWins)
+{
+    touch(m_work.path(), QStringLiteral("syupomari.txt"));
+    const CurrentDirScope cwd(m_work.path());
+    EXPECT_EQ(findCatalogDir(QStringLiteral("/somewhere/else")), QStringLiteral("/somewhere/else"));
+}
+
+TEST_F(CatalogDir, CurrentFolderWhenItHoldsTheStaples)
+{
+    const HomeScope home(m_home.path());
+    touch(userDataDir(), QStringLiteral("syupomari.txt"));
+    touch(m_work.path(), QStringLiteral("syupomari.txt"));
+    const CurrentDirScope cwd(m_work.path());
+    EXPECT_EQ(QDir(findCatalogDir()).canonicalPath(), QDir(m_work.path()).canonicalPath());
+}
+
+TEST_F(CatalogDir, OtherCatalogFilesDoNotMakeTheCurrentFolderOne)
+{
+    const HomeScope home(m_home.path());
+    touch(m_work.path(), QStringLiteral("syusai.txt"));
+    const CurrentDirScope cwd(m_work.path());
+    EXPECT_NE(QDir(findCatalogDir()).canonicalPath(), QDir(m_work.path()).canonicalPath());
+}
+
+TEST_F(CatalogDir, UserDataFolderWhenItHoldsTheStaples)
+{
+    const HomeScope home(m_home.path());
+    ASSERT_TRUE(userDataDir().startsWith(m_home.path()));
+    touch(userDataDir(), QStringLiteral("syupomari.txt"));
+    const CurrentDirScope cwd(m_work.path());
+    EXPECT_EQ(findCatalogDir(), userDataDir());
+}
+
+TEST_F(CatalogDir, FallsBackToTheInstalledCatalog)
+{
+    const HomeScope home(m_home.path());
+    QDir().mkpath(userDataDir()); // the folder alone does not count
+    const CurrentDirScope cwd(m_work.path());
+    const QString dir = findCatalogDir();
+    EXPECT_TRUE(dir.endsWith(QStringLiteral("share/pomari/catalog"))) << dir.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,380 @@
+// Runs the built pomari program the way a user or a script would.
+
+#include "recordfile.h"
+#include "recordjson.h"
+
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string_view>
+
+using namespace std::literals;
+
+namespace {
+
+struct RunResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class CommandLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(home()));
+        ASSERT_TRUE(QDir().mkpath(empty()));
+        writeCatalog(catalogDir(), {"ごはん:252\n食パン:158\n# 単位:kcal\n", "鮭の塩焼き:130\n",
+                                    "冷奴:80\nごはん:999\n", "みそ汁:30\n"});
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString catalogDir() const { return path(QStringLiteral("catalog")); }
+    QString home() const { return path(QStringLiteral("home")); }
+    QString empty() const { return path(QStringLiteral("empty")); }
+
+    static void writeBytes(const QString &file, const QByteArray &bytes)
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << file.toStdString();
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+
+    static QByteArray readBytes(const QString &file)
+    {
+        QFile in(file);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
+        return in.readAll();
+    }
+
+    static void writeCatalog(const QString &dir, const std::array<QByteArray, 4> &contents)
+    {
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QStringList names = {QStringLiteral("syupomari.txt"), QStringLiteral("syusai.txt"),
+                                   QStringLiteral("hukusai.txt"), QStringLiteral("sirumono.txt")};
+        for (int i = 0; i < 4; ++i)
+            writeBytes(QDir(dir).filePath(names[i]), contents[size_t(i)]);
+    }
+
+    QString writeLog(const QString &name, const MealLog &log) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(writeRecords(file, log).ok());
+        return file.fileName();
+    }
+
+    // Runs pomari with a home and data folder of the test's own, so that no
+    // file of the user's is read.
+    RunResult run(const QStringList &arguments, const QString &workingDir = {}) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), empty());
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(workingDir.isEmpty() ? empty() : workingDir);
+        process.start(QStringLiteral(POMARI_EXECUTABLE), arguments);
+        RunResult result;
+        if (!process.waitForStarted(30000)) {
+            ADD_FAILURE() << "could not start " << POMARI_EXECUTABLE;
+            return result;
+        }
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "pomari did not finish";
+            return result;
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        result.exitCode = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const QString kLeapDay = QStringLiteral("20200229");
+
+MealLog leapDayLog()
+{
+    return makeLog({{kLeapDay, {"ごはん", "みそ汁"}}, {"20200301", {"食パン"}}},
+                   {{"20200228", {"ごはん"}}},
+                   {{kLeapDay, {"ケーキ", "鮭の塩焼き"}}});
+}
+
+// --- Printing a day ------------------------------------------------------------------------
+
+TEST_F(CommandLine, DayPrintsEachMealAndTheTotal)
+{
+    const QString log = writeLog(QStringLiteral("leap.pmr"), leapDayLog());
+    const RunResult result = run({"--day", "2020-02-29", "--catalog", catalogDir(), log});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, QString());
+    EXPECT_EQ(result.out, QStringLiteral("2020年02月29日(土) の食事内容\n"
+                                         "朝食\n"
+                                         "  ごはん(252kcal)\n"
+                                         "  みそ汁(30kcal)\n"
+                                         "昼食\n"
+                                         "夕食\n"
+                                         "  ケーキ(kcal)\n"
+                                         "  鮭の塩焼き(130kcal)\n"
+                                         "合計カロリー：412 kcal\n"));
+}
+
+TEST_F(CommandLine, DayWithoutLogIsEmpty)
+{
+    const RunResult result = run({"--day", "2019-01-05", "--catalog", catalogDir()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, QStringLiteral("2019年01月05日(土) の食事内容\n朝食\n昼食\n夕食\n"
+                                         "合計カロリー：0 kcal\n"));
+}
+
+TEST_F(CommandLine, DayOfZeroLengthLogIsEmpty)
+{
+    writeBytes(path(QStringLiteral("empty.pmr")), {});
+    const RunResult result =
+        run({"--day", "2020-02-29", "--catalog", catalogDir(), path(QStringLiteral("empty.pmr"))});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("\n朝食\n昼食\n夕食\n合計カロリー：0 kcal\n")))
+        << result.out.toStdString();
+}
+
+TEST_F(CommandLine, DayAcceptsTheEndsOfTheCalendar)
+{
+    const struct
+    {
+        const char *day;
+        QString header;
+    } cases[] = {
+        {"0001-01-01", QStringLiteral("0001年01月01日(月) の食事内容\n")},
+        {"9999-12-31", QStringLiteral("9999年12月31日(金) の食事内容\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.day);
+        const RunResult result = run({"--day", c.day, "--catalog", catalogDir()});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.out.startsWith(c.header)) << result.out.toStdString();
+    }
+}
+
+TEST_F(CommandLine, DayRefusesTextsThatAreNoDate)
+{
+    for (const char *day : {"2020-02-30", "2019-02-29", "10000-01-01", "0000-12-31", "2020-13-01",
+                            "20200229", "yesterday", ""}) {
+        SCOPED_TRACE(day);
+        const RunResult result = run({"--day", day, "--catalog", catalogDir()});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_FALSE(result.err.isEmpty());
+        EXPECT_EQ(result.out, QString());
+    }
+}
+
+// --- The catalog --------------------------------------------------------------------------
+
+const QString kSmallCatalogListing = QStringLiteral("主食\n"
+                                                    "  ごはん:252\n"
+                                                    "  食パン:158\n"
+                                                    "主菜\n"
+                                                    "  鮭の塩焼き:130\n"
+                                                    "副菜\n"
+                                                    "  冷奴:80\n"
+                                                    "  ごはん:252\n"
+                                                    "汁物\n"
+                                                    "  みそ汁:30\n");
+
+TEST_F(CommandLine, ListCatalogPrintsEachCategory)
+{
+    const RunResult result = run({"--list-catalog", "--catalog", catalogDir()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, QString());
+    EXPECT_EQ(result.out, kSmallCatalogListing);
+}
+
+TEST_F(CommandLine, CatalogFromTheCurrentFolder)
+{
+    const RunResult result = run({"--list-catalog"}, catalogDir());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, kSmallCatalogListing);
+}
+
+TEST_F(CommandLine, ShippedCatalogIsFoundWithoutOptions)
+{
+    const RunResult result = run({"--list-catalog"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+
+    const QStringList categories = {QStringLiteral("主食"), QStringLiteral("主菜"),
+                                    QStringLiteral("副菜"), QStringLiteral("汁物")};
+    QStringList seen;
+    QList<int> counts;
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (!line.startsWith(QStringLiteral("  "))) {
+            seen.append(line);
+            counts.append(0);
+            continue;
+        }
+        ASSERT_FALSE(counts.isEmpty()) << "item before any category";
+        ++counts.last();
+        // "  name:kcal" with the calories in ASCII digits.
+        const qsizetype colon = line.lastIndexOf(u':');
+        ASSERT_GT(colon, 2) << line.toStdString();
+        bool ok = false;
+        line.sliced(colon + 1).toInt(&ok);
+        EXPECT_TRUE(ok) << line.toStdString();
+    }
+    EXPECT_EQ(seen, categories);
+    for (qsizetype i = 0; i < counts.size(); ++i)
+        EXPECT_GE(counts[i], 30) << seen[i].toStdString();
+}
+
+TEST_F(CommandLine, MissingCatalogFileIsNamed)
+{
+    const QString partial = path(QStringLiteral("partial"));
+    writeCatalog(partial, {"ごはん:252\n", "", "冷奴:80\n", "みそ汁:30\n"});
+    ASSERT_TRUE(QFile::remove(QDir(partial).filePath(QStringLiteral("syusai.txt"))));
+    const QString log = writeLog(QStringLiteral("leap.pmr"), leapDayLog());
+
+    const QStringList commands[] = {
+        {"--list-catalog", "--catalog", partial},
+        {"--day", "2020-02-29", "--catalog", partial, log},
+    };
+    for (const QStringList &arguments : commands) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const RunResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("syusai.txt"))) << result.err.toStdString();
+        EXPECT_EQ(result.out, QString());
+    }
+}
+
+// --- Logs that cannot be read -------------------------------------------------------------
+
+TEST_F(CommandLine, UnreadableLogPrintsTheReason)
+{
+    QByteArray whole;
+    {
+        QFile file(writeLog(QStringLiteral("whole.pmr"), leapDayLog()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        whole = file.readAll();
+    }
+    writeBytes(path(QStringLiteral("cut.pmr")), whole.first(whole.size() - 3));
+    const QString missing = path(QStringLiteral("missing.pmr"));
+
+    const struct
+    {
+        const char *name;
+        QString file;
+        QString message;
+    } cases[] = {
+        {"truncated", path(QStringLiteral("cut.pmr")), QStringLiteral("予期しないファイル形式です。\n")},
+        {"missing", missing, missing + QStringLiteral(" が見つかりませんでした。\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList commands[] = {
+            {"--day", "2020-02-29", "--catalog", catalogDir(), c.file},
+            {"--export-json", c.file},
+        };
+        for (const QStringList &arguments : commands) {
+            SCOPED_TRACE(arguments.first().toStdString());
+            const RunResult result = run(arguments);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err, c.message);
+            EXPECT_EQ(result.out, QString());
+        }
+    }
+}
+
+// --- JSON ------------------------------------------------------------------------------------
+
+TEST_F(CommandLine, ExportThenImportGivesTheSameRecordFile)
+{
+    const MealLog logs[] = {
+        leapDayLog(),
+        MealLog(),
+        makeLog({{units(u"2024\0X"sv), {units(u"\xD800"), units(u"\"\\\n")}}},
+                {{QString(), {QString()}}}, {{"20240105", {QString(300, QChar(u'汁'))}}}),
+    };
+    int index = 0;
+    for (const MealLog &log : logs) {
+        SCOPED_TRACE(index);
+        const QString original = writeLog(QStringLiteral("original%1.pmr").arg(index), log);
+        const RunResult exported = run({"--export-json", original});
+        ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+        EXPECT_EQ(exported.err, QString());
+
+        const QByteArray json = exported.out.toUtf8();
+        QString error;
+        const std::optional<MealLog> parsed = mealLogFromJson(json, error);
+        ASSERT_TRUE(parsed.has_value()) << error.toStdString();
+        EXPECT_EQ(*parsed, log);
+
+        const QString jsonFile = path(QStringLiteral("log%1.json").arg(index));
+        const QString copy = path(QStringLiteral("copy%1.pmr").arg(index));
+        writeBytes(jsonFile, json);
+        const RunResult imported = run({"--import-json", jsonFile, copy});
+        ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+        EXPECT_EQ(imported.out, QString());
+        EXPECT_EQ(readBytes(copy), readBytes(original));
+        ++index;
+    }
+}
+
+TEST_F(CommandLine, InvalidJsonWritesNothing)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray json;
+    } inputs[] = {
+        {"not JSON", "{\"breakfast\": "},
+        {"wrong shape", "{\"breakfast\": {}, \"lunch\": {}}"},
+        {"item not a text", "{\"breakfast\": {\"20240105\": [252]}, \"lunch\": {}, \"dinner\": {}}"},
+    };
+    const QByteArray existing = QByteArray(12, '\0');
+    for (const auto &input : inputs) {
+        SCOPED_TRACE(input.name);
+        const QString jsonFile = path(QStringLiteral("bad.json"));
+        writeBytes(jsonFile, input.json);
+
+        const QString fresh = path(QStringLiteral("fresh.pmr"));
+        RunResult result = run({"--import-json", jsonFile, fresh});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_FALSE(result.err.isEmpty());
+        EXPECT_FALSE(QFile::exists(fresh));
+
+        const QString kept = path(QStringLiteral("kept.pmr"));
+        writeBytes(kept, existing);
+        result = run({"--import-json", jsonFile, kept});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_FALSE(result.err.isEmpty());
+        EXPECT_EQ(readBytes(kept), existing);
+    }
+}
+
+TEST_F(CommandLine, ImportFromMissingJsonFails)
+{
+    const QString out = path(QStringLiteral("out.pmr"));
+    const RunResult result = run({"--import-json", path(QStringLiteral("missing.json")), out});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("missing.json"))) << result.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+#include "pomaridoc.h"
+#include "recordfile.h"
+
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray recordBytes(const MealLog &log)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(writeRecords(buffer, log).ok());
+    return buffer.data();
+}
+
+const MealLog &asLog(const CPomariDoc &doc)
+{
+    return doc;
+}
+
+class PomariDocFile : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return file.fileName();
+    }
+
+    static QByteArray readFile(const QString &filePath)
+    {
+        QFile file(filePath);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << filePath.toStdString();
+        return file.readAll();
+    }
+
+    // A document that holds the sample log from sample.pmr, with an unsaved
+    // change on top.
+    void openModifiedSample(CPomariDoc &doc)
+    {
+        ASSERT_TRUE(doc.OnOpenDocument(writeFile(QStringLiteral("sample.pmr"),
+                                                 recordBytes(sampleLog())))
+                        .ok());
+        doc.m_lunch.GetMealList(QStringLiteral("20240301")).append(QStringLiteral("うどん"));
+        doc.SetModifiedFlag();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// --- Opening -------------------------------------------------------------------------
+
+TEST_F(PomariDocFile, NewDocumentIsEmptyUntitledAndUnmodified)
+{
+    CPomariDoc doc;
+    EXPECT_EQ(doc.GetTitle(), QStringLiteral("無題"));
+    EXPECT_TRUE(doc.GetPathName().isEmpty());
+    EXPECT_FALSE(doc.IsModified());
+
+    openModifiedSample(doc);
+    doc.OnNewDocument();
+    EXPECT_TRUE(isEmptyLog(doc));
+    EXPECT_EQ(doc.GetTitle(), QStringLiteral("無題"));
+    EXPECT_TRUE(doc.GetPathName().isEmpty());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(PomariDocFile, OpenReadsTheFileAndTakesItsName)
+{
+    const QString file = writeFile(QStringLiteral("記録 2024.pmr"), recordBytes(sampleLog()));
+    CPomariDoc doc;
+    doc.m_dinner.GetMealList(QStringLiteral("19990101"));
+    doc.SetModifiedFlag();
+
+    ASSERT_EQ(doc.OnOpenDocument(file).error, RecordError::None);
+    EXPECT_EQ(asLog(doc), sampleLog());
+    EXPECT_EQ(doc.GetTitle(), QStringLiteral("記録 2024.pmr"));
+    EXPECT_EQ(doc.GetPathName(), file);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(PomariDocFile, ZeroLengthFileIsAnEmptyLog)
+{
+    CPomariDoc doc;
+    openModifiedSample(doc);
+    const QString file = writeFile(QStringLiteral("empty.pmr"), {});
+
+    ASSERT_EQ(doc.OnOpenDocument(file).error, RecordError::None);
+    EXPECT_TRUE(isEmptyLog(doc));
+    EXPECT_EQ(doc.GetTitle(), QStringLiteral("empty.pmr"));
+    EXPECT_EQ(doc.GetPathName(), file);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// A file that cannot be opened leaves the document exactly as it was.
+TEST_F(PomariDocFile, UnopenableFileLeavesTheDocumentAlone)
+{
+    const struct
+    {
+        const char *name;
+        QString path;
+        RecordError error;
+        QString message;
+    } cases[] = {
+        {"missing file", path(QStringLiteral("missing.pmr")), RecordError::FileNotFound,
+         path(QStringLiteral("missing.pmr")) + QStringLiteral(" が見つかりませんでした。")},
+        {"missing folder", path(QStringLiteral("nowhere/missing.pmr")), RecordError::BadPath,
+         path(QStringLiteral("nowhere/missing.pmr"))
+             + QStringLiteral(" に正しくないパスが含まれています。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CPomariDoc doc;
+        openModifiedSample(doc);
+        const MealLog before = doc;
+        const QString title = doc.GetTitle();
+        const QString pathName = doc.GetPathName();
+
+        const RecordStatus status = doc.OnOpenDocument(c.path);
+        EXPECT_EQ(status.error, c.error);
+        EXPECT_EQ(status.path, c.path);
+        EXPECT_EQ(openFailureMessage(status), c.message);
+        EXPECT_EQ(asLog(doc), before);
+        EXPECT_EQ(doc.GetTitle(), title);
+        EXPECT_EQ(doc.GetPathName(), pathName);
+        EXPECT_TRUE(doc.IsModified());
+    }
+}
+
+// A file that opens but cannot be read whole leaves an empty, untitled
+// document with nothing to save.
+TEST_F(PomariDocFile, UnreadableFileLeavesAnEmptyUntitledDocument)
+{
+    const QByteArray whole = recordBytes(sampleLog());
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        RecordError error;
+        QString message;
+    } cases[] = {
+        {"cut after one byte", whole.first(1), RecordError::EndOfFile,
+         QStringLiteral("予期しないファイル形式です。")},
+        {"cut inside the last item", whole.first(whole.size() - 1), RecordError::EndOfFile,
+         QStringLiteral("予期しないファイル形式です。")},
+        {"text of 2^31 units",
+         RecordBytes().i32(1).hex("FF FE FF FF FF FF").u32(0x80000000u).i32(0).i32(0).i32(0),
+         RecordError::BadFormat, QStringLiteral("ドキュメントを開くことに失敗しました。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CPomariDoc doc;
+        openModifiedSample(doc);
+        const QString file = writeFile(QStringLiteral("bad.pmr"), c.bytes);
+
+        const RecordStatus status = doc.OnOpenDocument(file);
+        EXPECT_EQ(status.error, c.error);
+        EXPECT_EQ(openFailureMessage(status), c.message);
+        EXPECT_TRUE(isEmptyLog(doc));
+        EXPECT_EQ(doc.GetTitle(), QStringLiteral("無題"));
+        EXPECT_TRUE(doc.GetPathName().isEmpty());
+        EXPECT_FALSE(doc.IsModified());
+    }
+}
+
+// --- Saving ---------------------------------------------------------------------------
+
+TEST_F(PomariDocFile, SaveWritesTheRecordBytesAndTakesTheName)
+{
+    CPomariDoc doc;
+    static_cast<MealLog &>(doc) = sampleLog();
+    doc.SetModifiedFlag();
+    const QString file = path(QStringLiteral("saved.pmr"));
+
+    ASSERT_EQ(doc.OnSaveDocument(file).error, RecordError::None);
+    EXPECT_EQ(readFile(file), recordBytes(sampleLog()));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), file);
+    EXPECT_EQ(doc.GetTitle(), QStringLiteral("saved.pmr"));
+    EXPECT_EQ(asLog(doc), sampleLog());
+}
+
+TEST_F(PomariDocFile, OneEntryFileOpensAndSavesToTheSameBytes)
+{
+    const QByteArray bytes = QByteArray::fromHex(
+        "01 00 00 00 FF FE FF 08 32 00 30 00 32 00 34 00 30 00 31 00 30 00 35 00 01 00 00 00 "
+        "FF FE FF 02 D1 30 F3 30 00 00 00 00 00 00 00 00");
+    CPomariDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(writeFile(QStringLiteral("bread.pmr"), bytes)).ok());
+    EXPECT_EQ(asLog(doc),
+              makeLog({{QStringLiteral("20240105"), {QStringLiteral("パン")}}}, {}, {}));
+
+    const QString copy = path(QStringLiteral("copy.pmr"));
+    ASSERT_TRUE(doc.OnSaveDocument(copy).ok());
+    EXPECT_EQ(readFile(copy), bytes);
+}
+
+TEST_F(PomariDocFile, SaveIntoMissingFolderFailsAndCreatesNothing)
+{
+    CPomariDoc doc;
+    openModifiedSample(doc);
+    const QString folder = path(QStringLiteral("nowhere"));
+    const QString file = folder + QStringLiteral("/log.pmr");
+
+    const RecordStatus status = doc.OnSaveDocument(file);
+    EXPECT_EQ(status.error, RecordError::BadPath);
+    EXPECT_EQ(status.path, file);
+    EXPECT_FALSE(saveFailureMessage(status).isEmpty());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetTitle(), QStringLiteral("sample.pmr"));
+    EXPECT_EQ(doc.GetPathName(), path(QStringLiteral("sample.pmr")));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("sample.pmr")});
+}
+
+TEST_F(PomariDocFile, SaveOverAFileKeepsItsPermissions)
+{
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0664), mode_t(0604)}) {
+        SCOPED_TRACE(mode);
+        const QString file = writeFile(QStringLiteral("kept.pmr"), QByteArray(12, '\0'));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+
+        CPomariDoc doc;
+        static_cast<MealLog &>(doc) = sampleLog();
+        ASSERT_TRUE(doc.OnSaveDocument(file).ok());
+
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(readFile(file), recordBytes(sampleLog()));
+    }
+}
+
+// --- Messages ---------------------------------------------------------------------------
+
+TEST(RecordMessages, NameTheCause)
+{
+    const QString file = QStringLiteral("/tmp/記録.pmr");
+    const struct
+    {
+        RecordError error;
+        QString open;
+        QString save;
+    } cases[] = {
+        {RecordError::None, QString(), QString()},
+        {RecordError::EndOfFile, QStringLiteral("予期しないファイル形式です。"),
+         QStringLiteral("ドキュメントの保存に失敗しました。")},
+        {RecordError::BadFormat, QStringLiteral("ドキュメントを開くことに失敗しました。"),
+         QStringLiteral("ドキュメントの保存に失敗しました。")},
+        {RecordError::FileNotFound, file + QStringLiteral(" が見つかりませんでした。"),
+         file + QStringLiteral(" が見つかりませんでした。")},
+        {RecordError::BadPath, file + QStringLiteral(" に正しくないパスが含まれています。"),
+         file + QStringLiteral(" に正しくないパスが含まれています。")},
+        {RecordError::AccessDenied, file + QStringLiteral(" へのアクセスは拒否されました。"),
+         file + QStringLiteral(" へのアクセスは拒否されました。")},
+        {RecordError::DiskFull,
+         file + QStringLiteral(" へのアクセス中にディスクがいっぱいになりました。"),
+         file + QStringLiteral(" へのアクセス中にディスクがいっぱいになりました。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.error));
+        const RecordStatus status{c.error, file};
+        EXPECT_EQ(openFailureMessage(status), c.open);
+        EXPECT_EQ(saveFailureMessage(status), c.save);
+    }
+}
+
+TEST(RecordMessages, EveryFileErrorNamesThePath)
+{
+    const QString file = QStringLiteral("/tmp/記録.pmr");
+    for (const RecordError error :
+         {RecordError::SharingViolation, RecordError::HardwareIO, RecordError::FileGeneric}) {
+        SCOPED_TRACE(int(error));
+        EXPECT_TRUE(openFailureMessage({error, file}).startsWith(file + u' '));
+        EXPECT_TRUE(saveFailureMessage({error, file}).startsWith(file + u' '));
+    }
+}
+
+TEST(RecordMessages, FullDeviceIsDiskFull)
+{
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.exists())
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    EXPECT_FALSE(writeRecords(full, sampleLog()).ok());
+    EXPECT_EQ(classifyIoFailure(full), RecordError::DiskFull);
+}
+
+TEST(RecordMessages, FullDeviceThroughTheFileBuffer)
+{
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.exists())
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    full.write("20240105");
+    EXPECT_FALSE(full.flush());
+    EXPECT_EQ(classifyIoFailure(full), RecordError::DiskFull);
+}
+
+} // namespace
