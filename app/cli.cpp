@@ -5,6 +5,7 @@
 #include "foodcatalog.h"
 #include "pomaridoc.h"
 #include "recordjson.h"
+#include "registration.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,7 +20,8 @@ enum ExitStatus { ExitOk = 0, ExitFailure = 1, ExitCatalogMissing = 2 };
 const QStringList kModeOptions = {QStringLiteral("day"), QStringLiteral("list-catalog"),
                                   QStringLiteral("export-json"),
                                   QStringLiteral("import-json"), QStringLiteral("help"),
-                                  QStringLiteral("version")};
+                                  QStringLiteral("version"), QStringLiteral("register"),
+                                  QStringLiteral("unregister")};
 
 void print(FILE *stream, const QString &text)
 {
@@ -62,8 +64,8 @@ int printDay(const QString &dayText, const QString &catalogDir, const QStringLis
 {
     QDate date = QDate::currentDate();
     if (dayText != QLatin1String("today")) {
-        date = QDate::fromString(dayText, Qt::ISODate);
-        if (!date.isValid() || date < CalendarCursor::firstDate()
+        date = QDate::fromString(dayText, QStringLiteral("yyyy-MM-dd"));
+        if (dayText.size() != 10 || !date.isValid() || date < CalendarCursor::firstDate()
             || date > CalendarCursor::lastDate())
             return fail(QStringLiteral("--day: YYYY-MM-DD (0001-01-01 to 9999-12-31) or today: %1")
                             .arg(dayText));
@@ -133,6 +135,16 @@ int importJson(const QString &jsonPath, const QString &outPath)
     return ExitOk;
 }
 
+// Prints what --register or --unregister did; warnings go to standard error.
+int reportRegistration(const RegistrationResult &result)
+{
+    for (const QString &line : result.done)
+        printLine(line);
+    for (const QString &warning : result.warnings)
+        print(stderr, QStringLiteral("warning: ") + warning + u'\n');
+    return result.ok() ? ExitOk : fail(result.error);
+}
+
 } // namespace
 
 bool wantsCommandLineMode(const QStringList &arguments)
@@ -170,7 +182,13 @@ int runCommandLine(const QStringList &arguments)
         QStringLiteral("import-json"),
         QStringLiteral("Write the JSON log in FILE to the record file given after it."),
         QStringLiteral("FILE"));
-    parser.addOptions({dayOption, catalogOption, listOption, exportOption, importOption});
+    const QCommandLineOption registerOption(
+        QStringLiteral("register"),
+        QStringLiteral("Install the desktop entry, the .pmr file type and the icons for this user."));
+    const QCommandLineOption unregisterOption(
+        QStringLiteral("unregister"), QStringLiteral("Remove what --register installed."));
+    parser.addOptions({dayOption, catalogOption, listOption, exportOption, importOption,
+                       registerOption, unregisterOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A record file (.pmr)."),
                                  QStringLiteral("[FILE]"));
     if (!parser.parse(arguments))
@@ -181,6 +199,13 @@ int runCommandLine(const QStringList &arguments)
         parser.showVersion();
 
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(registerOption) || parser.isSet(unregisterOption)) {
+        if (!files.isEmpty() || (parser.isSet(registerOption) && parser.isSet(unregisterOption)))
+            return fail(QStringLiteral("--register and --unregister take nothing else"));
+        return reportRegistration(parser.isSet(registerOption)
+                                      ? registerForUser(QCoreApplication::applicationFilePath())
+                                      : unregisterForUser());
+    }
     if (parser.isSet(dayOption))
         return printDay(parser.value(dayOption), parser.value(catalogOption), files);
     if (parser.isSet(listOption))

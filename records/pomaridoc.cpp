@@ -52,12 +52,14 @@ RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
         return {classifyOpenFailure(path, false), path};
 
     RecordStatus status;
-    if (file.size() == 0) {
+    // A pipe reports size 0 whatever it holds, so only a regular file can
+    // be taken as empty without reading it.
+    if (!file.isSequential() && file.size() == 0) {
         clear();
     } else {
         status = Serialize(file, false);
         if (status.error == RecordError::FileGeneric)
-        status.error = classifyIoFailure(file);
+            status.error = classifyIoFailure(file);
         status.path = path;
     }
     SetModifiedFlag(false);

@@ -168,7 +168,7 @@ private:
         bool ok = false;
         unit = char16_t(m_text.sliced(m_pos, 4).toUShort(&ok, 16));
         for (qsizetype i = 0; i < 4; ++i) {
-            if (!isxdigit(m_text[m_pos + i].toLatin1()))
+            if (!isxdigit(static_cast<unsigned char>(m_text[m_pos + i].toLatin1())))
                 ok = false;
         }
         m_pos += 4;

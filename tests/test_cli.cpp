@@ -76,7 +76,8 @@ protected:
 
     // Runs pomari with a home and data folder of the test's own, so that no
     // file of the user's is read.
-    RunResult run(const QStringList &arguments, const QString &workingDir = {}) const
+    RunResult run(const QStringList &arguments, const QString &workingDir = {},
+                  const QByteArray &input = {}) const
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -93,6 +94,8 @@ protected:
             ADD_FAILURE() << "could not start " << POMARI_EXECUTABLE;
             return result;
         }
+        process.write(input);
+        process.closeWriteChannel();
         if (!process.waitForFinished(120000)) {
             process.kill();
             process.waitForFinished();
@@ -334,6 +337,17 @@ TEST_F(CommandLine, ExportThenImportGivesTheSameRecordFile)
         EXPECT_EQ(readBytes(copy), readBytes(original));
         ++index;
     }
+}
+
+TEST_F(CommandLine, ExportReadsALogFromAPipe)
+{
+    const QString file = writeLog(QStringLiteral("sample.pmr"), sampleLog());
+    const RunResult result = run({"--export-json", "/dev/stdin"}, {}, readBytes(file));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QString error;
+    const std::optional<MealLog> parsed = mealLogFromJson(result.out.toUtf8(), error);
+    ASSERT_TRUE(parsed.has_value()) << error.toStdString();
+    EXPECT_EQ(*parsed, sampleLog());
 }
 
 TEST_F(CommandLine, InvalidJsonWritesNothing)

@@ -10,9 +10,15 @@
 #endif
 
 #ifdef POMARI_HEAP_HOOKS
-#include <sanitizer/allocator_interface.h>
-
 #include <atomic>
+
+// The sanitizer runtime's allocator hooks, as both GCC's and clang's
+// runtimes export them (GCC ships no header for them).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *, size_t),
+                                              void (*freeHook)(const volatile void *));
+size_t __sanitizer_get_allocated_size(const volatile void *pointer);
+}
 
 namespace {
 
@@ -31,7 +37,7 @@ void onMalloc(const volatile void *pointer, size_t size)
 
 void onFree(const volatile void *pointer)
 {
-    current -= (long long)__sanitizer_get_allocated_size(const_cast<const void *>(pointer));
+    current -= (long long)__sanitizer_get_allocated_size(pointer);
 }
 
 const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
