@@ -203,6 +203,7 @@ void CMainFrame::createStatusBar()
     // comes back when the prompt ends.
     auto *ready = new QLabel(QStringLiteral("準備完了"), bar);
     ready->setObjectName(QStringLiteral("readyLabel"));
+    ready->setIndent(4);
     bar->addWidget(ready, 1);
     const std::pair<const char *, QString> indicators[] = {{"capIndicator", QStringLiteral("CAP")},
                                                            {"numIndicator", QStringLiteral("NUM")},

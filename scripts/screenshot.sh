@@ -56,9 +56,9 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 today=$(date +%Y%m%d)
 cat >"$work/today.json" <<EOF
 {
-  "breakfast": {"$today": ["ごはん（茶碗1杯）", "納豆（1パック）", "卵焼き（2切れ）", "豆腐とわかめの味噌汁"]},
+  "breakfast": {"$today": ["ごはん（茶碗1杯）", "納豆（1パック）", "卵焼き（2切れ）", "わかめの味噌汁"]},
   "lunch": {"$today": ["きつねうどん", "いなり寿司（2個）"]},
-  "dinner": {"$today": ["ごはん（茶碗1杯）", "さばの味噌煮", "ほうれん草のおひたし", "豚汁"]}
+  "dinner": {"$today": ["ごはん（茶碗1杯）", "さばの味噌煮", "ひじきの煮物", "豚汁"]}
 }
 EOF
 record=$work/cwd/today.pmr
