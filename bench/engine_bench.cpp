@@ -397,24 +397,6 @@ TableAccount accountLog(const MealLog &log)
     return account;
 }
 
-qint64 procStatusKb(const char *field)
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    qint64 value = -1;
-    const size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-            value = std::strtoll(line + length + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return value;
-}
-
 // Child process: load the log into a fresh document and report the heap.
 // It also times the two ways of reading the file in a process that has not
 // read it before, as a program does when it starts: QFile::readAll first
@@ -433,7 +415,6 @@ int runMemoryProbe(const QString &path)
         if (bytes.isEmpty())
             die("memory probe: empty file", path);
     }
-    const qint64 hwmBefore = procStatusKb("VmHWM");
     const qint64 before = heapInUse();
     auto doc = std::make_unique<CPomariDoc>();
     Stopwatch watch;
@@ -443,13 +424,11 @@ int runMemoryProbe(const QString &path)
     if (!status.ok())
         die("memory probe: cannot open", path);
     const qint64 loaded = heapInUse();
-    const qint64 hwmAfter = procStatusKb("VmHWM");
     const TableAccount account = accountLog(*doc);
     doc.reset();
     const qint64 destroyed = heapInUse();
     std::printf("before %lld\nloaded %lld\ndestroyed %lld\n", before, loaded,
                 destroyed);
-    std::printf("hwm_growth_kb %lld\n", hwmAfter - hwmBefore);
     std::printf("cold_readall_ns %lld\ncold_readall_cpu_ns %lld\n", qint64(coldReadAll * 1e9),
                 qint64(coldReadAllCpu * 1e9));
     std::printf("cold_open_ns %lld\ncold_open_cpu_ns %lld\n", qint64(coldOpen * 1e9),
@@ -906,7 +885,7 @@ double loadAverage()
 
 struct MemoryResult
 {
-    qint64 before = 0, loaded = 0, destroyed = 0, hwmGrowthKb = 0;
+    qint64 before = 0, loaded = 0, destroyed = 0;
     qint64 coldReadAllNs = 0, coldReadAllCpuNs = 0, coldOpenNs = 0, coldOpenCpuNs = 0;
     qint64 entries = 0, vectorBytes = 0, keyBlocks = 0, keyBytes = 0, listBlocks = 0,
            listBytes = 0, nameBlocks = 0, nameBytes = 0;
@@ -937,7 +916,6 @@ MemoryResult probeMemory(const QString &path)
         else if (k == "cold_open_cpu_ns") r.coldOpenCpuNs = value;
         else if (k == "loaded") r.loaded = value;
         else if (k == "destroyed") r.destroyed = value;
-        else if (k == "hwm_growth_kb") r.hwmGrowthKb = value;
         else if (k == "entries") r.entries = value;
         else if (k == "vector_bytes") r.vectorBytes = value;
         else if (k == "key_blocks") r.keyBlocks = value;
@@ -1117,11 +1095,9 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
                     formatSeconds(median(coldReadAllCpu)).c_str(),
                     formatRatio(median(coldRatio)).c_str());
         std::printf("  memory  heap in use (mallinfo2 uordblks + hblkhd, fresh process): "
-                    "before %s, loaded %s, after destroying the document %s; peak RSS growth "
-                    "during the load %s\n",
+                    "before %s, loaded %s, after destroying the document %s\n",
                     formatMB(memory.before).c_str(), formatMB(memory.loaded).c_str(),
-                    formatMB(memory.destroyed).c_str(),
-                    formatMB(memory.hwmGrowthKb * 1024).c_str());
+                    formatMB(memory.destroyed).c_str());
         std::printf("          %lld entries: entry arrays %s | %lld key texts %s | %lld item "
                     "lists %s | %lld distinct item texts %s | accounted %s of %s held\n",
                     memory.entries, formatMB(memory.vectorBytes).c_str(), memory.keyBlocks,

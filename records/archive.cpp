@@ -2,13 +2,14 @@
 
 #include <QIODevice>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr qsizetype kBlockSize = 64 * 1024;
+constexpr qsizetype kReadBlockSize = 64 * 1024;
 // Texts longer than this are read in steps of this size, so that memory
 // grows with the bytes that really arrive rather than with a claimed length.
 constexpr qsizetype kTextStep = 1024 * 1024;
@@ -40,9 +41,10 @@ ArchiveReader::ArchiveReader(QIODevice &device)
 
 bool ArchiveReader::refill()
 {
-    if (m_buffer.size() < kBlockSize)
-        m_buffer.resize(kBlockSize);
-    const qint64 got = m_device.read(m_buffer.data(), kBlockSize);
+    if (m_buffer.size() < kReadBlockSize)
+        m_buffer.resize(kReadBlockSize);
+    m_data = m_buffer.constData();
+    const qint64 got = m_device.read(m_buffer.data(), kReadBlockSize);
     if (got < 0)
         fail(RecordError::FileGeneric);
     m_pos = 0;
@@ -57,35 +59,11 @@ void ArchiveReader::readExact(void *out, qsizetype size)
         if (m_pos == m_end && !refill())
             fail(RecordError::EndOfFile);
         const qsizetype chunk = std::min(size, m_end - m_pos);
-        std::memcpy(dest, m_buffer.constData() + m_pos, size_t(chunk));
+        std::memcpy(dest, m_data + m_pos, size_t(chunk));
         m_pos += chunk;
         dest += chunk;
         size -= chunk;
     }
-}
-
-uint8_t ArchiveReader::readUInt8()
-{
-    if (m_pos < m_end)
-        return uint8_t(m_buffer.at(m_pos++));
-    uint8_t value;
-    readExact(&value, 1);
-    return value;
-}
-
-uint16_t ArchiveReader::readUInt16()
-{
-    unsigned char bytes[2];
-    readExact(bytes, 2);
-    return uint16_t(bytes[0] | bytes[1] << 8);
-}
-
-uint32_t ArchiveReader::readUInt32()
-{
-    unsigned char bytes[4];
-    readExact(bytes, 4);
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
-           | uint32_t(bytes[3]) << 24;
 }
 
 uint64_t ArchiveReader::readUInt64()
@@ -94,33 +72,30 @@ uint64_t ArchiveReader::readUInt64()
     return low | uint64_t(readUInt32()) << 32;
 }
 
-void ArchiveReader::readBlock(char *out, qsizetype size)
-{
-    readExact(out, size);
-}
-
 qint64 ArchiveReader::knownRemaining() const
 {
     if (m_device.isSequential())
         return -1;
-    return (m_end - m_pos) + std::max<qint64>(0, m_device.size() - m_device.pos());
+    if (m_deviceSize < 0)
+        m_deviceSize = m_device.size();
+    return (m_end - m_pos) + std::max<qint64>(0, m_deviceSize - m_device.pos());
 }
 
 ArchiveWriter::ArchiveWriter(QIODevice &device)
     : m_device(device)
+    , m_buffer(new char[kBlockSize])
 {
-    m_buffer.reserve(kBlockSize);
 }
 
-void ArchiveWriter::append(const void *data, qsizetype size)
+void ArchiveWriter::appendLarge(const void *data, qsizetype size)
 {
-    if (m_buffer.size() + size > kBlockSize)
-        flush();
+    flush();
     if (size >= kBlockSize) {
         writeAll(m_device, static_cast<const char *>(data), size);
         return;
     }
-    m_buffer.append(static_cast<const char *>(data), size);
+    std::memcpy(m_buffer.get(), data, size_t(size));
+    m_used = size;
 }
 
 void ArchiveWriter::writeUInt16(uint16_t value)
@@ -138,10 +113,10 @@ void ArchiveWriter::writeUInt32(uint32_t value)
 
 void ArchiveWriter::flush()
 {
-    if (m_buffer.isEmpty())
+    if (m_used == 0)
         return;
-    writeAll(m_device, m_buffer.constData(), m_buffer.size());
-    m_buffer.clear();
+    writeAll(m_device, m_buffer.get(), m_used);
+    m_used = 0;
 }
 
 void WriteArchiveString(ArchiveWriter &ar, QStringView text)
@@ -223,30 +198,83 @@ QByteArray readTextBytes(ArchiveReader &ar, qint64 byteCount)
 
 } // namespace
 
-QString ReadArchiveString(ArchiveReader &ar)
+namespace {
+
+// Reads units UTF-16 code units straight into a text, growing it in steps
+// so that memory follows the bytes that really arrive.
+QString readUtf16Text(ArchiveReader &ar, uint64_t units)
 {
-    const TextLength length = readTextLength(ar);
-    if (length.charSize == 2) {
-        // A byte count that does not fit in 32 bits is refused as the
-        // format's limit, not as a short file.
-        if (length.units >= (uint64_t(1) << 31))
-            fail(RecordError::BadFormat);
-        const QByteArray bytes = readTextBytes(ar, qint64(length.units) * 2);
-        QString text(qsizetype(length.units), Qt::Uninitialized);
-        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
-        } else {
-            for (qsizetype i = 0; i < text.size(); ++i)
-                text[i] = QChar(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
-        }
-        return text;
+    // A byte count that does not fit in 32 bits is refused as the
+    // format's limit, not as a short file.
+    if (units >= (uint64_t(1) << 31))
+        fail(RecordError::BadFormat);
+    const qint64 byteCount = qint64(units) * 2;
+    const qint64 remaining = ar.knownRemaining();
+    if (remaining >= 0 && byteCount > remaining)
+        fail(RecordError::EndOfFile);
+    QString text;
+    qsizetype done = 0;
+    while (done < qsizetype(units)) {
+        const qsizetype step = std::min<qsizetype>(qsizetype(units) - done, kTextStep / 2);
+        text.resize(done + step);
+        ar.readBlock(reinterpret_cast<char *>(text.data() + done), step * 2);
+        done += step;
     }
-    if (length.units == 0)
+    if (units == 0)
+        text = QString(0, Qt::Uninitialized);
+    if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
+        for (QChar &unit : text)
+            unit = QChar(qFromLittleEndian<quint16>(unit.unicode()));
+    }
+    return text;
+}
+
+QString readEightBitText(ArchiveReader &ar, uint64_t units)
+{
+    if (units == 0)
         return {};
-    const QByteArray bytes = readTextBytes(ar, qint64(length.units));
+    const QByteArray bytes = readTextBytes(ar, qint64(units));
     // The 8-bit form is text in the Japanese ANSI code page.
     QStringDecoder decoder("Shift_JIS");
     if (!decoder.isValid())
         return QString::fromLatin1(bytes);
     return decoder.decode(bytes);
+}
+
+} // namespace
+
+QString ReadArchiveString(ArchiveReader &ar)
+{
+    const TextLength length = readTextLength(ar);
+    return length.charSize == 2 ? readUtf16Text(ar, length.units)
+                                : readEightBitText(ar, length.units);
+}
+
+bool ReadArchiveText(ArchiveReader &ar, ShortArchiveText &shortText, QString &longText)
+{
+    // The usual case, a short UTF-16 text wholly in the buffer: FF FE FF n.
+    if (const unsigned char *tag = ar.peekBuffered(4);
+        tag && tag[0] == 0xFF && tag[1] == 0xFE && tag[2] == 0xFF && tag[3] < 0xFF
+        && tag[3] <= ShortArchiveText::kCapacity && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        const qsizetype units = tag[3];
+        if (const unsigned char *text = ar.peekBuffered(4 + units * 2)) {
+            std::memcpy(shortText.units, text + 4, size_t(units) * 2);
+            shortText.size = units;
+            ar.skipBuffered(4 + units * 2);
+            return true;
+        }
+    }
+    const TextLength length = readTextLength(ar);
+    if (length.charSize == 2 && length.units <= uint64_t(ShortArchiveText::kCapacity)) {
+        ar.readBlock(reinterpret_cast<char *>(shortText.units), qsizetype(length.units) * 2);
+        shortText.size = qsizetype(length.units);
+        if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
+            for (qsizetype i = 0; i < shortText.size; ++i)
+                shortText.units[i] = char16_t(qFromLittleEndian<quint16>(quint16(shortText.units[i])));
+        }
+        return true;
+    }
+    longText = length.charSize == 2 ? readUtf16Text(ar, length.units)
+                                    : readEightBitText(ar, length.units);
+    return false;
 }

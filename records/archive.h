@@ -7,6 +7,8 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 class QIODevice;
 
@@ -24,24 +26,64 @@ class ArchiveReader
 public:
     explicit ArchiveReader(QIODevice &device);
 
-    uint8_t readUInt8();
-    uint16_t readUInt16();
-    uint32_t readUInt32();
+    uint8_t readUInt8()
+    {
+        if (m_pos < m_end)
+            return uint8_t(m_data[m_pos++]);
+        uint8_t value;
+        readExact(&value, 1);
+        return value;
+    }
+    uint16_t readUInt16()
+    {
+        unsigned char bytes[2];
+        take(bytes, 2);
+        return uint16_t(bytes[0] | bytes[1] << 8);
+    }
+    uint32_t readUInt32()
+    {
+        unsigned char bytes[4];
+        take(bytes, 4);
+        return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
+               | uint32_t(bytes[3]) << 24;
+    }
     int32_t readInt32() { return int32_t(readUInt32()); }
     uint64_t readUInt64();
     // Copies exactly size bytes to out, or throws EndOfFile.
-    void readBlock(char *out, qsizetype size);
+    void readBlock(char *out, qsizetype size) { take(out, size); }
     // Bytes known to be left, or -1 when the device cannot tell.
     qint64 knownRemaining() const;
+    // The next size bytes when the buffer already holds them, else nullptr;
+    // nothing is consumed.
+    const unsigned char *peekBuffered(qsizetype size) const
+    {
+        return m_end - m_pos >= size ? reinterpret_cast<const unsigned char *>(m_data + m_pos)
+                                     : nullptr;
+    }
+    // Consumes size bytes that peekBuffered has shown.
+    void skipBuffered(qsizetype size) { m_pos += size; }
 
 private:
+    // Copies from the buffer when it holds the bytes, else goes the long way.
+    void take(void *out, qsizetype size)
+    {
+        if (m_end - m_pos >= size) {
+            std::memcpy(out, m_data + m_pos, size_t(size));
+            m_pos += size;
+            return;
+        }
+        readExact(out, size);
+    }
     bool refill();
     void readExact(void *out, qsizetype size);
 
     QIODevice &m_device;
     QByteArray m_buffer;
+    const char *m_data = nullptr;
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
+    // The device's size, asked once: QFileDevice::size() stats the file.
+    mutable qint64 m_deviceSize = -1;
 };
 
 // Little-endian writing into a buffer that goes to the device in large
@@ -49,6 +91,9 @@ private:
 class ArchiveWriter
 {
 public:
+    // Large, page-multiple blocks: fewer and aligned writes to the device.
+    static constexpr qsizetype kBlockSize = 1024 * 1024;
+
     explicit ArchiveWriter(QIODevice &device);
 
     void writeUInt8(uint8_t value) { append(&value, 1); }
@@ -60,10 +105,20 @@ public:
     void flush();
 
 private:
-    void append(const void *data, qsizetype size);
+    void append(const void *data, qsizetype size)
+    {
+        if (size <= kBlockSize - m_used) {
+            std::memcpy(m_buffer.get() + m_used, data, size_t(size));
+            m_used += size;
+            return;
+        }
+        appendLarge(data, size);
+    }
+    void appendLarge(const void *data, qsizetype size);
 
     QIODevice &m_device;
-    QByteArray m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_used = 0;
 };
 
 // One text in the record file's string form: FF FE FF, the length in code
@@ -72,3 +127,16 @@ void WriteArchiveString(ArchiveWriter &ar, QStringView text);
 // Reads a text in any form the format allows: UTF-16 or 8-bit (read as
 // Shift_JIS), with 1-, 3-, 7- or 15-byte lengths.
 QString ReadArchiveString(ArchiveReader &ar);
+
+// Room for a short text read without allocating.
+struct ShortArchiveText
+{
+    static constexpr qsizetype kCapacity = 64;
+    char16_t units[kCapacity];
+    qsizetype size = 0;
+    QStringView view() const { return QStringView(units, size); }
+};
+// Reads a text like ReadArchiveString. A UTF-16 text of at most
+// ShortArchiveText::kCapacity units goes to shortText and true is returned;
+// any other text goes to longText and false is returned.
+bool ReadArchiveText(ArchiveReader &ar, ShortArchiveText &shortText, QString &longText);

@@ -4,12 +4,6 @@
 
 namespace {
 
-QStringView significantPart(QStringView key)
-{
-    const qsizetype end = key.indexOf(QChar(u'\0'));
-    return end < 0 ? key : key.first(end);
-}
-
 bool keyLess(const MealTable::Entry &entry, QStringView key)
 {
     return compareMealKeys(entry.key, key) < 0;
@@ -19,8 +13,20 @@ bool keyLess(const MealTable::Entry &entry, QStringView key)
 
 int compareMealKeys(QStringView a, QStringView b)
 {
-    // QStringView::compare orders by unsigned code units.
-    return significantPart(a).compare(significantPart(b), Qt::CaseSensitive);
+    // One pass over both keys; a key's end counts as the U+0000 that ends
+    // it, so a key sorts before the longer keys it begins.
+    const char16_t *pa = a.utf16();
+    const char16_t *pb = b.utf16();
+    const qsizetype na = a.size();
+    const qsizetype nb = b.size();
+    for (qsizetype i = 0;; ++i) {
+        const char16_t ca = i < na ? pa[i] : u'\0';
+        const char16_t cb = i < nb ? pb[i] : u'\0';
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (ca == u'\0')
+            return 0;
+    }
 }
 
 MealTable MealTable::fromEntriesInReadOrder(std::vector<Entry> entries)
@@ -28,12 +34,12 @@ MealTable MealTable::fromEntriesInReadOrder(std::vector<Entry> entries)
     const auto ascending = [](const Entry &a, const Entry &b) {
         return compareMealKeys(a.key, b.key) < 0;
     };
-    if (!std::is_sorted(entries.begin(), entries.end(), ascending)
-        || std::adjacent_find(entries.begin(), entries.end(),
-                              [](const Entry &a, const Entry &b) {
-                                  return compareMealKeys(a.key, b.key) == 0;
-                              })
-               != entries.end()) {
+    // One pass: strictly ascending means sorted with no equal keys.
+    if (std::adjacent_find(entries.begin(), entries.end(),
+                           [](const Entry &a, const Entry &b) {
+                               return compareMealKeys(a.key, b.key) >= 0;
+                           })
+        != entries.end()) {
         // Stable, so that among equal keys the first one read comes first
         // and is the one kept.
         std::stable_sort(entries.begin(), entries.end(), ascending);

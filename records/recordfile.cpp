@@ -5,7 +5,8 @@
 #include <QIODevice>
 
 #include <array>
-#include <unordered_set>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -13,16 +14,71 @@ constexpr qsizetype kMaxItemReserve = 64;
 // Item names repeat across a log, so short ones are read into shared texts.
 constexpr qsizetype kMaxInternedLength = 64;
 constexpr size_t kMaxInternedNames = 4096;
+static_assert(kMaxInternedLength == ShortArchiveText::kCapacity);
 
-struct ViewHash
+// The shared texts of the item names read so far: an open-addressing
+// table with a cheap hash, since the lookup runs once per item read.
+class NamePool
 {
-    using is_transparent = void;
-    size_t operator()(QStringView text) const { return qHash(text); }
-};
-struct ViewEqual
-{
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const { return a == b; }
+public:
+    QString intern(QStringView name)
+    {
+        const uint32_t hash = hashOf(name);
+        size_t slot = hash & kMask;
+        while (m_slots[slot].used) {
+            Slot &candidate = m_slots[slot];
+            if (candidate.hash == hash && sameUnits(candidate.text, name))
+                return candidate.text;
+            slot = (slot + 1) & kMask;
+        }
+        QString text = name.toString();
+        if (m_count < kMaxInternedNames) {
+            m_slots[slot] = Slot{text, hash, true};
+            ++m_count;
+        }
+        return text;
+    }
+
+private:
+    static uint32_t hashOf(QStringView text)
+    {
+        // Four code units at a time, multiplied and folded.
+        const char *bytes = reinterpret_cast<const char *>(text.utf16());
+        qsizetype left = text.size() * 2;
+        uint64_t hash = uint64_t(left) * 0x9E3779B97F4A7C15ull;
+        for (; left >= 8; bytes += 8, left -= 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, bytes, 8);
+            hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 29;
+        }
+        if (left > 0) {
+            uint64_t chunk = 0;
+            std::memcpy(&chunk, bytes, size_t(left));
+            hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDull;
+        }
+        hash ^= hash >> 32;
+        return uint32_t(hash);
+    }
+
+    static bool sameUnits(const QString &text, QStringView name)
+    {
+        return text.size() == name.size()
+               && std::memcmp(text.utf16(), name.utf16(), size_t(name.size()) * 2) == 0;
+    }
+
+    struct Slot
+    {
+        QString text;
+        uint32_t hash = 0;
+        bool used = false;
+    };
+    // Twice the most names ever held, so probes stay short.
+    static constexpr size_t kSlots = 2 * kMaxInternedNames;
+    static constexpr size_t kMask = kSlots - 1;
+    static_assert((kSlots & kMask) == 0);
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+    size_t m_count = 0;
 };
 
 class LogReader
@@ -37,14 +93,14 @@ public:
         std::array<qsizetype, 2> sharedKeyHints{0, 0};
         for (int32_t i = 0; i < entryCount; ++i) {
             MealTable::Entry entry;
-            entry.key = shareKey(ReadArchiveString(m_archive), earlierTables, sharedKeyHints);
+            entry.key = readKey(earlierTables, sharedKeyHints);
             const int32_t itemCount = m_archive.readInt32();
             if (itemCount > 0) {
                 // Never reserve for the claimed count: a hostile file could
                 // claim billions of items and hold none.
                 entry.items.reserve(std::min<qsizetype>(itemCount, kMaxItemReserve));
                 for (int32_t j = 0; j < itemCount; ++j)
-                    entry.items.append(internName(ReadArchiveString(m_archive)));
+                    entry.items.append(readName());
             }
             entries.push_back(std::move(entry));
         }
@@ -53,9 +109,29 @@ public:
 
 private:
     // The same date usually stands in all three tables; a key already held
-    // by an earlier table shares its text instead of holding a copy.
-    QString shareKey(QString key, const std::array<const MealTable *, 2> &earlierTables,
+    // by an earlier table shares its text instead of holding a copy. Short
+    // keys are compared where they were read, without a text of their own.
+    QString readKey(const std::array<const MealTable *, 2> &earlierTables,
+                    std::array<qsizetype, 2> &hints)
+    {
+        QString longKey;
+        if (!ReadArchiveText(m_archive, m_text, longKey))
+            return shareKey(longKey, earlierTables, hints);
+        const QStringView key = m_text.view();
+        const QString *shared = findSharedKey(key, earlierTables, hints);
+        return shared ? *shared : key.toString();
+    }
+
+    QString shareKey(const QString &key, const std::array<const MealTable *, 2> &earlierTables,
                      std::array<qsizetype, 2> &hints)
+    {
+        const QString *shared = findSharedKey(key, earlierTables, hints);
+        return shared ? *shared : key;
+    }
+
+    const QString *findSharedKey(QStringView key,
+                                 const std::array<const MealTable *, 2> &earlierTables,
+                                 std::array<qsizetype, 2> &hints)
     {
         for (size_t t = 0; t < earlierTables.size(); ++t) {
             const MealTable *table = earlierTables[t];
@@ -67,25 +143,25 @@ private:
             if (hint >= table->GetCount() || table->at(hint).key != key)
                 hint = table->indexOf(key);
             if (hint >= 0 && table->at(hint).key == key)
-                return table->at(hint++).key;
+                return &table->at(hint++).key;
             hint = 0;
         }
-        return key;
+        return nullptr;
     }
 
-    QString internName(QString name)
+    // Item names repeat across a log: a short name already seen is shared
+    // without a text of its own ever being made.
+    QString readName()
     {
-        if (name.size() > kMaxInternedLength)
-            return name;
-        if (const auto it = m_names.find(QStringView(name)); it != m_names.end())
-            return *it;
-        if (m_names.size() < kMaxInternedNames)
-            m_names.insert(name);
-        return name;
+        QString longName;
+        if (!ReadArchiveText(m_archive, m_text, longName))
+            return longName;   // longer than kMaxInternedLength: not shared
+        return m_names.intern(m_text.view());
     }
 
     ArchiveReader m_archive;
-    std::unordered_set<QString, ViewHash, ViewEqual> m_names;
+    ShortArchiveText m_text;
+    NamePool m_names;
 };
 
 void writeTable(ArchiveWriter &ar, const MealTable &table)
