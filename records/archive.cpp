@@ -135,6 +135,8 @@ void WriteArchiveString(ArchiveWriter &ar, QStringView text)
         ar.writeUInt16(0xFFFF);
         ar.writeUInt32(uint32_t(length));
     }
+    if (length == 0)
+        return;  // an empty text may have no storage to copy from
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
         ar.writeBlock(text.utf16(), length * 2);
     } else {
