@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   desktop-file-utils shared-mime-info xdg-utils
+  libfile-mimeinfo-perl libglib2.0-bin file dpkg-dev
 )
 
 missing=()

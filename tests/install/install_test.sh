@@ -1,0 +1,355 @@
+#!/usr/bin/env bash
+# Installation and desktop integration tests.
+#
+#   install_test.sh files    BUILD_DIR PROGRAM   cmake --install into a DESTDIR
+#   install_test.sh register BUILD_DIR PROGRAM   pomari --register/--unregister
+#   install_test.sh deb      BUILD_DIR PROGRAM   cpack -G DEB
+#
+# Everything happens in a temporary folder with its own HOME and XDG
+# folders: no file of the user's is read or written.
+set -euo pipefail
+
+mode=$1
+build=$(cd "$2" && pwd)
+program=$3
+cmake=${CMAKE_COMMAND:-cmake}
+cpack=${CPACK_COMMAND:-cpack}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pomari-install-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+expect_eq() { # WHAT EXPECTED ACTUAL
+  [ "$2" = "$3" ] || fail "$1: expected [$2], got [$3]"
+}
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+}
+
+# A clean environment for the program and for xdg-mime: no desktop is
+# detected (so xdg-mime takes its generic path unless a case asks for one),
+# no display, and every XDG folder inside the work folder.
+mkdir -p "$work/home" "$work/data" "$work/config" "$work/state" "$work/cache" \
+  "$work/runtime" "$work/system/share"
+chmod 700 "$work/runtime"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP \
+  DESKTOP_SESSION DESKTOP KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_DESKTOP_SESSION_ID \
+  MATE_DESKTOP_SESSION_ID LXQT_SESSION_CONFIG DBUS_SESSION_BUS_ADDRESS XDG_MENU_PREFIX
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config \
+  XDG_STATE_HOME=$work/state XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime \
+  XDG_CONFIG_DIRS=$work/system/xdg XDG_DATA_DIRS=$work/system/share:/usr/share
+export LC_ALL=C.UTF-8
+
+# What an installation holds below share/, apart from the catalog.
+icon_sizes=(16 22 24 32 48 64 128 256)
+desktop_files=(
+  applications/pomari.desktop
+  mime/packages/pomari.xml
+  icons/hicolor/scalable/apps/pomari.svg
+  icons/hicolor/scalable/mimetypes/application-x-pomari.svg
+)
+for n in "${icon_sizes[@]}"; do
+  desktop_files+=("icons/hicolor/${n}x${n}/apps/pomari.png"
+                  "icons/hicolor/${n}x${n}/mimetypes/application-x-pomari.png")
+done
+catalog_files=(syupomari.txt syusai.txt hukusai.txt sirumono.txt)
+
+# A real record file: breakfast on 2024-01-05 is パン.
+make_record() { # PATH
+  printf '{"breakfast": {"20240105": ["パン"]}, "lunch": {}, "dinner": {}}' >"$work/log.json"
+  "$program" --import-json "$work/log.json" "$1"
+}
+
+# The type xdg-mime finds for a file and the default application it names
+# for the record type, as "TYPE DEFAULT".
+xdg_answers() { # FILE [XDG_CURRENT_DESKTOP]
+  local type default
+  type=$(XDG_CURRENT_DESKTOP=${2:-} xdg-mime query filetype "$1" 2>/dev/null || true)
+  default=$(XDG_CURRENT_DESKTOP=${2:-} xdg-mime query default application/x-pomari 2>/dev/null \
+    || true)
+  echo "${type:-none} ${default:-none}"
+}
+
+# The desktops whose way of finding a file's type is checked: xdg-mime's
+# generic one (File::MimeInfo's mimetype) and, where gio is installed,
+# GNOME's.
+desktops=("")
+command -v gio >/dev/null && desktops+=(GNOME)
+
+# ---------------------------------------------------------------------------
+test_files() {
+  local dest=$work/dest share
+  DESTDIR=$dest "$cmake" --install "$build" --prefix /usr >"$work/install.log" \
+    || { cat "$work/install.log" >&2; fail "cmake --install failed"; finish; }
+  share=$dest/usr/share
+
+  # Every file in place, and nothing of ours missing from the list.
+  [ -x "$dest/usr/bin/pomari" ] || fail "usr/bin/pomari is missing or not executable"
+  local file
+  for file in "${desktop_files[@]}"; do
+    [ -s "$share/$file" ] || fail "usr/share/$file is missing"
+  done
+  for file in "${catalog_files[@]}"; do
+    [ -s "$share/pomari/catalog/$file" ] || fail "usr/share/pomari/catalog/$file is missing"
+  done
+  local unexpected
+  unexpected=$(cd "$dest/usr" && find . -type f | sed 's|^\./||' | sort \
+    | grep -vxF -f <(echo bin/pomari; printf 'share/%s\n' "${desktop_files[@]}";
+                     printf 'share/pomari/catalog/%s\n' "${catalog_files[@]}") || true)
+  expect_eq "files installed beyond the expected ones" "" "$unexpected"
+
+  # Each PNG is an image of the size its folder names, the app icon and the
+  # document icon differ, and the SVGs are SVG.
+  local n kind
+  for n in "${icon_sizes[@]}"; do
+    for kind in apps/pomari mimetypes/application-x-pomari; do
+      file -b "$share/icons/hicolor/${n}x${n}/$kind.png" | grep -q "^PNG image data, $n x $n," \
+        || fail "icons/hicolor/${n}x${n}/$kind.png is not a ${n}x${n} PNG"
+    done
+    cmp -s "$share/icons/hicolor/${n}x${n}/apps/pomari.png" \
+      "$share/icons/hicolor/${n}x${n}/mimetypes/application-x-pomari.png" \
+      && fail "the ${n}x${n} app icon and document icon are the same image"
+  done
+  for file in apps/pomari mimetypes/application-x-pomari; do
+    grep -q '<svg' "$share/icons/hicolor/scalable/$file.svg" \
+      || fail "icons/hicolor/scalable/$file.svg is not an SVG"
+  done
+
+  # The desktop entry: valid, and starting the installed program by name.
+  local entry=$share/applications/pomari.desktop report
+  report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate failed"
+  expect_eq "desktop-file-validate output" "" "$report"
+  local key
+  for key in 'Type=Application' 'Name=Pomari' 'Exec=pomari %f' 'Icon=pomari' 'Terminal=false' \
+    'MimeType=application/x-pomari;'; do
+    grep -qxF "$key" "$entry" || fail "the desktop entry lacks the line $key"
+  done
+  for key in 'Name\[ja\]' 'GenericName' 'GenericName\[ja\]' 'Comment' 'Comment\[ja\]' \
+    'Categories'; do
+    grep -qE "^$key=.+" "$entry" || fail "the desktop entry has no $key"
+  done
+
+  # The installed program finds the catalog installed beside it.
+  (cd "$work" && "$dest/usr/bin/pomari" --list-catalog >"$work/catalog.txt") \
+    || fail "the installed pomari --list-catalog failed"
+  grep -qx '主食' "$work/catalog.txt" || fail "the installed catalog lists no 主食"
+
+  # The installed file type, seen the way a system-wide install is: through
+  # XDG_DATA_DIRS, after update-mime-database (which also rejects bad XML).
+  update-mime-database "$share/mime" >"$work/mime.log" 2>&1 \
+    || { cat "$work/mime.log" >&2; fail "update-mime-database rejected the installed type"; }
+  grep -qx 'application/x-pomari:\*\.pmr' "$share/mime/globs" \
+    || fail "the installed type does not claim *.pmr"
+  grep -q '<comment xml:lang="ja">' "$share/mime/application/x-pomari.xml" \
+    || fail "the installed type has no Japanese comment"
+  update-desktop-database "$share/applications" \
+    || fail "update-desktop-database failed on the installed entry"
+  make_record "$work/meals.pmr"
+  local desktop
+  for desktop in "${desktops[@]}"; do
+    expect_eq "xdg-mime with the system install (desktop '${desktop}')" \
+      "application/x-pomari pomari.desktop" \
+      "$(XDG_DATA_DIRS=$share:/usr/share xdg_answers "$work/meals.pmr" "$desktop")"
+  done
+  finish
+}
+
+# ---------------------------------------------------------------------------
+# Registers with the given program, checks what the user's folders hold,
+# unregisters and checks that they hold what they held before.
+register_round_trip() { # PROGRAM
+  local pmr=$work/meals.pmr file out
+  [ -f "$pmr" ] || make_record "$pmr"
+  local before=absent
+  [ -f "$XDG_CONFIG_HOME/mimeapps.list" ] && before=$(cat "$XDG_CONFIG_HOME/mimeapps.list")
+
+  out=$("$1" --register 2>"$work/stderr") || fail "--register failed: $(cat "$work/stderr")"
+  for file in "${desktop_files[@]}"; do
+    [ -s "$XDG_DATA_HOME/$file" ] || fail "--register did not install $file"
+    grep -qxF "installed $XDG_DATA_HOME/$file" <<<"$out" || fail "--register did not report $file"
+  done
+  [ -s "$XDG_DATA_HOME/mime/globs" ] || fail "--register did not run update-mime-database"
+  [ -f "$XDG_DATA_HOME/applications/mimeinfo.cache" ] \
+    || fail "--register did not run update-desktop-database"
+  # The same files as an installation, but for the program's path.
+  if [ -d "$work/dest/usr/share" ]; then
+    for file in "${desktop_files[@]}"; do
+      [ "$file" = applications/pomari.desktop ] && continue
+      cmp -s "$XDG_DATA_HOME/$file" "$work/dest/usr/share/$file" \
+        || fail "the registered $file differs from the installed one"
+    done
+  fi
+  local entry=$XDG_DATA_HOME/applications/pomari.desktop report
+  report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate failed"
+  expect_eq "desktop-file-validate output of the registered entry" "" "$report"
+  diff <(grep -v '^Exec=' "$entry") <(grep -v '^Exec=' "$source/res/desktop/pomari.desktop") \
+    >/dev/null || fail "the registered entry differs from the shipped one beyond Exec"
+  for desktop in "${desktops[@]}"; do
+    expect_eq "xdg-mime after --register (desktop '${desktop}')" \
+      "application/x-pomari pomari.desktop" "$(xdg_answers "$pmr" "$desktop")"
+  done
+
+  out=$("$1" --unregister 2>"$work/stderr") || fail "--unregister failed: $(cat "$work/stderr")"
+  for file in "${desktop_files[@]}"; do
+    [ -e "$XDG_DATA_HOME/$file" ] && fail "--unregister left $file"
+    grep -qxF "removed $XDG_DATA_HOME/$file" <<<"$out" || fail "--unregister did not report $file"
+  done
+  [ -e "$XDG_DATA_HOME/icons" ] && fail "--unregister left the emptied icon folders"
+  local after=absent
+  [ -f "$XDG_CONFIG_HOME/mimeapps.list" ] && after=$(cat "$XDG_CONFIG_HOME/mimeapps.list")
+  expect_eq "mimeapps.list after --register and --unregister" "$before" "$after"
+  # A system-wide installation of the package still answers for itself.
+  local answers
+  [ -e /usr/share/mime/packages/pomari.xml ] || [ -e /usr/share/applications/pomari.desktop ] \
+    && return
+  for desktop in "${desktops[@]}"; do
+    answers=$(xdg_answers "$pmr" "$desktop")
+    case $answers in
+      application/x-pomari\ * | *\ pomari.desktop)
+        fail "xdg-mime after --unregister (desktop '${desktop}') still answers [$answers]" ;;
+    esac
+  done
+}
+
+test_register() {
+  local program_copy
+
+  # 1. From a clean start, twice over: the second round finds the folders
+  #    the first one left.
+  register_round_trip "$program"
+  register_round_trip "$program"
+  expect_eq "--unregister with nothing registered" "0" \
+    "$("$program" --unregister >/dev/null 2>&1; echo $?)"
+
+  # 2. Registering twice changes nothing the second time.
+  "$program" --register >/dev/null 2>&1
+  cp "$XDG_CONFIG_HOME/mimeapps.list" "$work/mimeapps.once"
+  "$program" --register >/dev/null 2>&1 || fail "a second --register failed"
+  cmp -s "$work/mimeapps.once" "$XDG_CONFIG_HOME/mimeapps.list" \
+    || fail "a second --register changed mimeapps.list"
+  "$program" --unregister >/dev/null 2>&1
+
+  # 3. The user's own mimeapps.list: other lines kept, Pomari put first for
+  #    the record type, and after --unregister the file as it was, or with
+  #    only Pomari's entry gone when it was there from the start.
+  #    Each case: the file | the record type's line after --register |
+  #    the file after --unregister ("=" for unchanged)
+  local cases=(
+    $'[Added Associations]\ntext/plain=gedit.desktop;\n|application/x-pomari=pomari.desktop|='
+    $'[Default Applications]\ntext/plain=gedit.desktop\n\n[Added Associations]\nimage/png=eog.desktop;\n|application/x-pomari=pomari.desktop|='
+    $'[Default Applications]\napplication/x-pomari=other.desktop;\ntext/plain=gedit.desktop\n|application/x-pomari=pomari.desktop;other.desktop;|='
+    $'[Default Applications]\napplication/x-pomari=other.desktop\n|application/x-pomari=pomari.desktop;other.desktop|='
+    $'# mine\n[Default Applications]\napplication/x-pomari = other.desktop;pomari.desktop\n|application/x-pomari=pomari.desktop;other.desktop|# mine\n[Default Applications]\napplication/x-pomari=other.desktop\n'
+    $'[Default Applications]\napplication/x-pomari=pomari.desktop\n\n[Added Associations]\ntext/plain=gedit.desktop;\n|application/x-pomari=pomari.desktop|[Added Associations]\ntext/plain=gedit.desktop;\n'
+  )
+  local case content expected after lines line
+  for case in "${cases[@]}"; do
+    IFS='|' read -r -d '' content expected after <<<"$case" || true
+    after=${after%$'\n'}  # the here-string's own newline
+    [ "$after" = "=" ] && after=$content
+    printf '%s' "$content" >"$XDG_CONFIG_HOME/mimeapps.list"
+    "$program" --register >/dev/null 2>&1 || fail "--register failed with mimeapps.list [$content]"
+    lines=$(awk '/^\[/ { inside = ($0 == "[Default Applications]") }
+                 inside && /^application\/x-pomari=/' "$XDG_CONFIG_HOME/mimeapps.list")
+    expect_eq "the record type's default after --register with [$content]" "$expected" "$lines"
+    while IFS= read -r line; do
+      case $line in '' | application/x-pomari*) continue ;; esac
+      grep -qxF -- "$line" "$XDG_CONFIG_HOME/mimeapps.list" \
+        || fail "--register dropped the line [$line] of [$content]"
+    done <<<"$content"
+    expect_eq "xdg-mime's default with [$content]" "pomari.desktop" \
+      "$(xdg-mime query default application/x-pomari)"
+    "$program" --unregister >/dev/null 2>&1 || fail "--unregister failed with [$content]"
+    printf '%s' "$after" >"$work/mimeapps.expected"
+    cmp -s "$work/mimeapps.expected" "$XDG_CONFIG_HOME/mimeapps.list" \
+      || fail "mimeapps.list after --unregister of [$content]: expected [$after], got [$(cat "$XDG_CONFIG_HOME/mimeapps.list")]"
+  done
+  rm -f "$XDG_CONFIG_HOME/mimeapps.list"
+
+  # 4. A program in a folder whose name the Exec key must quote.
+  program_copy="$work/my apps 100%/pomari"
+  mkdir -p "$(dirname "$program_copy")"
+  cp "$program" "$program_copy"
+  "$program_copy" --register >/dev/null 2>&1 || fail "--register from [$program_copy] failed"
+  expect_eq "Exec of a program in a folder with a blank and a %" \
+    "Exec=\"$work/my apps 100%%/pomari\" %f" \
+    "$(grep '^Exec=' "$XDG_DATA_HOME/applications/pomari.desktop")"
+  local report
+  report=$(desktop-file-validate "$XDG_DATA_HOME/applications/pomari.desktop" 2>&1) \
+    || fail "desktop-file-validate failed on the quoted Exec"
+  expect_eq "desktop-file-validate output of the quoted Exec" "" "$report"
+  "$program_copy" --unregister >/dev/null 2>&1
+
+  # 5. Without the database tools: a warning for each, and still success.
+  local status
+  status=$(PATH=/nonexistent "$program" --register >/dev/null 2>"$work/stderr"; echo $?)
+  expect_eq "--register without the database tools" "0" "$status"
+  expect_eq "warnings without the database tools" "2" "$(grep -c '^warning: ' "$work/stderr")"
+  [ -s "$XDG_DATA_HOME/mime/packages/pomari.xml" ] \
+    || fail "--register without the database tools installed nothing"
+  "$program" --unregister >/dev/null 2>&1
+
+  # 6. A data folder that cannot be written: status 1, a message naming the
+  #    file, and no default application set.
+  local blocked=$work/blocked
+  touch "$blocked"
+  status=$(XDG_DATA_HOME=$blocked/data "$program" --register >/dev/null 2>"$work/stderr"; echo $?)
+  expect_eq "--register into an unwritable folder" "1" "$status"
+  grep -q "$blocked/data" "$work/stderr" || fail "the failure does not name the folder: $(cat "$work/stderr")"
+  [ -e "$XDG_CONFIG_HOME/mimeapps.list" ] && fail "a failed --register set the default"
+
+  # 7. Nothing else on the command line.
+  for args in "--register extra.pmr" "--register --unregister"; do
+    # shellcheck disable=SC2086
+    status=$("$program" $args >/dev/null 2>&1; echo $?)
+    expect_eq "pomari $args" "1" "$status"
+  done
+  finish
+}
+
+# ---------------------------------------------------------------------------
+test_deb() {
+  "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; finish; }
+  local debs=("$work/package"/pomari_*.deb)
+  [ -f "${debs[0]}" ] || { fail "cpack made no pomari_*.deb"; finish; }
+  local deb=${debs[0]} contents file field
+  contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }' | sed 's|^\./||')
+  for file in usr/bin/pomari "${desktop_files[@]/#/usr/share/}" \
+    "${catalog_files[@]/#/usr/share/pomari/catalog/}"; do
+    grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
+  done
+  expect_eq "Package" "pomari" "$(dpkg-deb --field "$deb" Package)"
+  expect_eq "Version" "$POMARI_VERSION" "$(dpkg-deb --field "$deb" Version)"
+  local depends
+  depends=$(dpkg-deb --field "$deb" Depends)
+  for field in fonts-ipafont-gothic qt6-translations-l10n qt6-qpa-plugins libqt6widgets6 \
+    libqt6core6 libc6; do
+    grep -qE "(^|, )$field( |,|$)" <<<"$depends" || fail "Depends lacks $field: $depends"
+  done
+  for field in Maintainer Section Description; do
+    [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field"
+  done
+  dpkg-deb --field "$deb" Description | grep -q '食事' || fail "the description has no Japanese"
+  finish
+}
+
+source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+case $mode in
+  files) test_files ;;
+  register)
+    # The installed tree, when present, to compare the registered files with.
+    DESTDIR=$work/dest "$cmake" --install "$build" --prefix /usr >/dev/null 2>&1 || true
+    test_register
+    ;;
+  deb) test_deb ;;
+  *) echo "usage: $0 files|register|deb BUILD_DIR PROGRAM" >&2; exit 2 ;;
+esac
