@@ -29,8 +29,6 @@ public:
 
     QString GetDateKey() const { return m_cursor.GetDateKey(); }
     const CalendarCursor &cursor() const { return m_cursor; }
-    FoodCatalog &catalog() { return m_catalog; }
-    CPomariDoc *GetDocument() const { return m_document; }
 
 public slots:
     // Shows the current summary; called whenever it may have changed.

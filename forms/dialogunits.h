@@ -17,9 +17,6 @@ public:
     QRect toPixels(const QRect &units) const;
     QSize toPixels(const QSize &units) const;
 
-    double baseUnitX() const { return m_baseX; }
-    double baseUnitY() const { return m_baseY; }
-
 private:
     double m_baseX;
     double m_baseY;

@@ -25,7 +25,6 @@ public:
         return qobject_cast<T *>(m_controls.value(name));
     }
     QSize size() const { return m_size; }
-    const DialogUnits &units() const { return m_units; }
 
     // The font forms are laid out in: the face asked for, then the desktop's
     // Japanese proportional gothic.

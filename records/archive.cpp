@@ -245,14 +245,7 @@ QString readEightBitText(ArchiveReader &ar, uint64_t units)
 
 } // namespace
 
-QString ReadArchiveString(ArchiveReader &ar)
-{
-    const TextLength length = readTextLength(ar);
-    return length.charSize == 2 ? readUtf16Text(ar, length.units)
-                                : readEightBitText(ar, length.units);
-}
-
-bool ReadArchiveText(ArchiveReader &ar, ShortArchiveText &shortText, QString &longText)
+bool ReadArchiveString(ArchiveReader &ar, ShortArchiveText &shortText, QString &longText)
 {
     // The usual case, a short UTF-16 text wholly in the buffer: FF FE FF n.
     if (const unsigned char *tag = ar.peekBuffered(4);

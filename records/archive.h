@@ -124,9 +124,6 @@ private:
 // One text in the record file's string form: FF FE FF, the length in code
 // units in its 1-, 3- or 7-byte form, then the UTF-16LE code units.
 void WriteArchiveString(ArchiveWriter &ar, QStringView text);
-// Reads a text in any form the format allows: UTF-16 or 8-bit (read as
-// Shift_JIS), with 1-, 3-, 7- or 15-byte lengths.
-QString ReadArchiveString(ArchiveReader &ar);
 
 // Room for a short text read without allocating.
 struct ShortArchiveText
@@ -136,7 +133,8 @@ struct ShortArchiveText
     qsizetype size = 0;
     QStringView view() const { return QStringView(units, size); }
 };
-// Reads a text like ReadArchiveString. A UTF-16 text of at most
+// Reads a text in any form the format allows: UTF-16 or 8-bit (read as
+// Shift_JIS), with 1-, 3-, 7- or 15-byte lengths. A UTF-16 text of at most
 // ShortArchiveText::kCapacity units goes to shortText and true is returned;
 // any other text goes to longText and false is returned.
-bool ReadArchiveText(ArchiveReader &ar, ShortArchiveText &shortText, QString &longText);
+bool ReadArchiveString(ArchiveReader &ar, ShortArchiveText &shortText, QString &longText);

@@ -115,7 +115,7 @@ private:
                     std::array<qsizetype, 2> &hints)
     {
         QString longKey;
-        if (!ReadArchiveText(m_archive, m_text, longKey))
+        if (!ReadArchiveString(m_archive, m_text, longKey))
             return shareKey(longKey, earlierTables, hints);
         const QStringView key = m_text.view();
         const QString *shared = findSharedKey(key, earlierTables, hints);
@@ -154,7 +154,7 @@ private:
     QString readName()
     {
         QString longName;
-        if (!ReadArchiveText(m_archive, m_text, longName))
+        if (!ReadArchiveString(m_archive, m_text, longName))
             return longName;   // longer than kMaxInternedLength: not shared
         return m_names.intern(m_text.view());
     }
