@@ -180,48 +180,34 @@ TextLength readTextLength(ArchiveReader &ar)
     return {qword, charSize};
 }
 
-// Reads byteCount bytes; a count that the rest of the device cannot hold
-// fails before anything is allocated for it.
-QByteArray readTextBytes(ArchiveReader &ar, qint64 byteCount)
+// Reads count elements of Text (bytes or UTF-16 code units). A count the
+// rest of the device cannot hold fails before anything is allocated; where
+// the device cannot tell, the text grows in steps, so memory follows the
+// bytes that really arrive.
+template <typename Text>
+Text readInSteps(ArchiveReader &ar, qsizetype count)
 {
+    constexpr qsizetype elementSize = sizeof(typename Text::value_type);
     const qint64 remaining = ar.knownRemaining();
-    if (remaining >= 0 && byteCount > remaining)
+    if (remaining >= 0 && qint64(count) * elementSize > remaining)
         fail(RecordError::EndOfFile);
-    QByteArray bytes;
-    qint64 done = 0;
-    while (done < byteCount) {
-        const qsizetype step = qsizetype(std::min<qint64>(byteCount - done, kTextStep));
-        bytes.resize(qsizetype(done) + step);
-        ar.readBlock(bytes.data() + done, step);
+    Text text;
+    for (qsizetype done = 0; done < count;) {
+        const qsizetype step = std::min<qsizetype>(count - done, kTextStep / elementSize);
+        text.resize(done + step);
+        ar.readBlock(reinterpret_cast<char *>(text.data() + done), step * elementSize);
         done += step;
     }
-    return bytes;
+    return text;
 }
 
-} // namespace
-
-namespace {
-
-// Reads units UTF-16 code units straight into a text, growing it in steps
-// so that memory follows the bytes that really arrive.
 QString readUtf16Text(ArchiveReader &ar, uint64_t units)
 {
     // A byte count that does not fit in 32 bits is refused as the
     // format's limit, not as a short file.
     if (units >= (uint64_t(1) << 31))
         fail(RecordError::BadFormat);
-    const qint64 byteCount = qint64(units) * 2;
-    const qint64 remaining = ar.knownRemaining();
-    if (remaining >= 0 && byteCount > remaining)
-        fail(RecordError::EndOfFile);
-    QString text;
-    qsizetype done = 0;
-    while (done < qsizetype(units)) {
-        const qsizetype step = std::min<qsizetype>(qsizetype(units) - done, kTextStep / 2);
-        text.resize(done + step);
-        ar.readBlock(reinterpret_cast<char *>(text.data() + done), step * 2);
-        done += step;
-    }
+    QString text = readInSteps<QString>(ar, qsizetype(units));
     if (units == 0)
         text = QString(0, Qt::Uninitialized);
     if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
@@ -235,7 +221,7 @@ QString readEightBitText(ArchiveReader &ar, uint64_t units)
 {
     if (units == 0)
         return {};
-    const QByteArray bytes = readTextBytes(ar, qint64(units));
+    const QByteArray bytes = readInSteps<QByteArray>(ar, qsizetype(units));
     // The 8-bit form is text in the Japanese ANSI code page.
     QStringDecoder decoder("Shift_JIS");
     if (!decoder.isValid())
