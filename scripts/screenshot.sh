@@ -26,7 +26,7 @@ command -v xvfb-run >/dev/null || need+=(xvfb)
 command -v xauth >/dev/null || need+=(xauth)
 command -v xwininfo >/dev/null || need+=(x11-utils)
 { command -v import && command -v identify; } >/dev/null || need+=(imagemagick)
-fc-list :lang=ja family 2>/dev/null | grep -q IPAPGothic || need+=(fonts-ipafont-gothic)
+grep -q IPAPGothic <<<"$(fc-list :lang=ja family 2>/dev/null)" || need+=(fonts-ipafont-gothic)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -82,8 +82,8 @@ capture() {
     fi
     # The top-level window of the program's class, at the window's size.
     window=$(xwininfo -root -tree 2>/dev/null \
-      | awk -v size="${width}x${height}+" '/"pomari" "Pomari"\)/ && index($0, size) { print $1; exit }')
-    if [ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable'; then
+      | awk -v size="${width}x${height}+" '/"pomari" "Pomari"\)/ && index($0, size) && !found { print $1; found = 1 }')
+    if [ -n "$window" ] && grep -q 'Map State: IsViewable' <<<"$(xwininfo -id "$window")"; then
       break
     fi
     window=

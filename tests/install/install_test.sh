@@ -111,7 +111,7 @@ test_files() {
   local n kind
   for n in "${icon_sizes[@]}"; do
     for kind in apps/pomari mimetypes/application-x-pomari; do
-      file -b "$share/icons/hicolor/${n}x${n}/$kind.png" | grep -q "^PNG image data, $n x $n," \
+      grep -q "^PNG image data, $n x $n," <<<"$(file -b "$share/icons/hicolor/${n}x${n}/$kind.png")" \
         || fail "icons/hicolor/${n}x${n}/$kind.png is not a ${n}x${n} PNG"
     done
     cmp -s "$share/icons/hicolor/${n}x${n}/apps/pomari.png" \
@@ -338,7 +338,7 @@ test_deb() {
   for field in Maintainer Section Description; do
     [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field"
   done
-  dpkg-deb --field "$deb" Description | grep -q '食事' || fail "the description has no Japanese"
+  grep -q '食事' <<<"$(dpkg-deb --field "$deb" Description)" || fail "the description has no Japanese"
   finish
 }
 
