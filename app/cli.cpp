@@ -4,12 +4,14 @@
 #include "daysummary.h"
 #include "foodcatalog.h"
 #include "pomaridoc.h"
+#include "recordfile.h"
 #include "recordjson.h"
 #include "registration.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cstdio>
 
@@ -80,15 +82,11 @@ int printDay(const QString &dayText, const QString &catalogDir, const QStringLis
         if (const auto status = openLog(doc, files.first()))
             return *status;
     }
-    const DaySummary summary = ComposeDaySummary(CalendarCursor(date), doc, catalog);
+    const DaySummary summary = ComposeDaySummary(CalendarCursor(date), doc.log(), catalog);
     printLine(summary.m_header);
-    const std::pair<QString, const QStringList *> meals[] = {
-        {QStringLiteral("朝食"), &summary.m_breakfastEntries},
-        {QStringLiteral("昼食"), &summary.m_lunchEntries},
-        {QStringLiteral("夕食"), &summary.m_dinnerEntries}};
-    for (const auto &[meal, entries] : meals) {
-        printLine(meal);
-        for (const QString &entry : *entries)
+    for (const Meal meal : kMeals) {
+        printLine(mealLabel(meal));
+        for (const QString &entry : summary.entries(meal))
             printLine(QStringLiteral("  ") + entry);
     }
     printLine(summary.m_totalText);
@@ -113,7 +111,7 @@ int exportJson(const QString &path)
     CPomariDoc doc;
     if (const auto status = openLog(doc, path))
         return *status;
-    const QByteArray json = mealLogToJson(doc);
+    const QByteArray json = mealLogToJson(doc.log());
     std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
     return ExitOk;
 }
@@ -127,9 +125,10 @@ int importJson(const QString &jsonPath, const QString &outPath)
     std::optional<MealLog> log = mealLogFromJson(input.readAll(), error);
     if (!log)
         return fail(QStringLiteral("%1: %2").arg(jsonPath, error));
-    CPomariDoc doc;
-    static_cast<MealLog &>(doc) = std::move(*log);
-    const RecordStatus status = doc.OnSaveDocument(outPath);
+    QSaveFile file(outPath);
+    RecordStatus status;
+    if (!file.open(QIODevice::WriteOnly) || !writeRecords(file, *log).ok() || !file.commit())
+        status = {classifyIoFailure(file), outPath};
     if (!status.ok())
         return fail(saveFailureMessage(status));
     return ExitOk;

@@ -86,7 +86,7 @@ void CrashRecovery::writeCopy()
     if (!writeAtomically(infoPathFor(copy),
                          [&original](QIODevice &device) { return device.write(original) == original.size(); }))
         return;
-    writeAtomically(copy, [this](QIODevice &device) { return writeRecords(device, m_document).ok(); });
+    writeAtomically(copy, [this](QIODevice &device) { return writeRecords(device, m_document.log()).ok(); });
 }
 
 void CrashRecovery::removeCopy()

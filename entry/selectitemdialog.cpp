@@ -9,8 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-CSelectItemDialog::CSelectItemDialog(QWidget *parent)
+CSelectItemDialog::CSelectItemDialog(const FoodCatalog &catalog, QWidget *parent)
     : QDialog(parent)
+    , m_catalog(catalog)
 {
     setObjectName(QStringLiteral("selectItemDialog"));
     const FormTemplate form = FormTemplate::build(QStringLiteral(":/forms/selectitem.json"), this);
@@ -50,9 +51,9 @@ void CSelectItemDialog::OnCbnSelchangeCategory()
 {
     m_itemListBox->clear();
     const int category = m_categoryCombo->currentIndex();
-    if (!m_pCatalog || category < 0 || category >= FoodCatalog::kCategoryCount)
+    if (category < 0 || category >= FoodCatalog::kCategoryCount)
         return;
-    m_itemListBox->addItems(m_pCatalog->GetCategoryItems(category));
+    m_itemListBox->addItems(m_catalog.GetCategoryItems(category));
     m_itemListBox->clearSelection();
 }
 

@@ -34,14 +34,30 @@ void CPomariDoc::setPathAndTitle(const QString &path)
 
 RecordStatus CPomariDoc::Serialize(QIODevice &device, bool storing)
 {
-    return storing ? writeRecords(device, *this) : readRecords(device, *this);
+    return storing ? writeRecords(device, m_log) : readRecords(device, m_log);
+}
+
+void CPomariDoc::ReplaceDay(const QString &key, const DayEntries &day)
+{
+    m_log.setDay(key, day);
+    SetModifiedFlag(true);
+    emit contentsChanged();
+}
+
+DayLists CPomariDoc::GetOrCreateDay(const QString &key)
+{
+    DayLists lists;
+    for (const Meal meal : kMeals)
+        lists[meal] = m_log.table(meal).GetMealList(key);
+    return lists;
 }
 
 void CPomariDoc::OnNewDocument()
 {
-    clear();
+    m_log.clear();
     SetModifiedFlag(false);
     setPathAndTitle({});
+    emit logReplaced();
     emit contentsChanged();
 }
 
@@ -55,7 +71,7 @@ RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
     // A pipe reports size 0 whatever it holds, so only a regular file can
     // be taken as empty without reading it.
     if (!file.isSequential() && file.size() == 0) {
-        clear();
+        m_log.clear();
     } else {
         status = Serialize(file, false);
         if (status.error == RecordError::FileGeneric)
@@ -64,6 +80,7 @@ RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
     }
     SetModifiedFlag(false);
     setPathAndTitle(status.ok() ? path : QString());
+    emit logReplaced();
     emit contentsChanged();
     return status;
 }
@@ -80,6 +97,7 @@ RecordStatus CPomariDoc::RestoreDocument(const QString &copyPath, const QString 
     }
     setPathAndTitle(originalPath);
     SetModifiedFlag(true);
+    emit logReplaced();
     emit contentsChanged();
     return {};
 }

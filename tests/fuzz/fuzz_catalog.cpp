@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         for (const QString &name : catalog.GetCategoryItems(category)) {
             fuzzsupport::check(catalog.m_calories.contains(name), "every listed name has calories");
-            fuzzsupport::check(catalog.m_calories.value(name) == firstCalories.value(name),
+            fuzzsupport::check(catalog.m_calories.value(name).calorieText == firstCalories.value(name),
                                "the first accepted line gives the calories");
         }
     }

@@ -2,7 +2,10 @@
 // dialogs, the failure messages, the recent-file list, dropped files, and
 // saves that never damage the file already on disk.
 
+#include "../docfixture.h"
 #include "documentcommands.h"
+#include "edithistory.h"
+#include "foodcatalog.h"
 #include "mainframe.h"
 #include "pomariapp.h"
 #include "pomaridoc.h"
@@ -197,7 +200,7 @@ protected:
             afterWriting();
             return status;
         }
-        const QByteArray bytes = recordBytes(*this);
+        const QByteArray bytes = recordBytes(log());
         device.write(bytes.left(bytes.size() / 2));
         return {RecordError::FileGeneric, {}};
     }
@@ -260,6 +263,8 @@ private:
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CPomariDoc> m_doc;
+    FoodCatalog m_catalog;
+    std::unique_ptr<EditHistory> m_history;
     RecentFileList m_recent;
     std::unique_ptr<DocumentCommands> m_commands;
     std::unique_ptr<CMainFrame> m_frame;
@@ -288,6 +293,7 @@ void FileCommandsTest::cleanup()
     qDeleteAll(pendingAnswers().children());
     m_frame.reset();
     m_commands.reset();
+    m_history.reset();
     m_doc.reset();
     m_dir.reset();
 }
@@ -296,8 +302,11 @@ void FileCommandsTest::makeWindow(std::unique_ptr<CPomariDoc> document)
 {
     m_frame.reset();
     m_commands.reset();
+    m_history.reset();
     m_doc = document ? std::move(document) : std::make_unique<CPomariDoc>();
-    auto *view = new CPomariView(m_doc.get(), nullptr, CalendarCursor(QDate(2020, 2, 1)));
+    m_history = std::make_unique<EditHistory>(*m_doc);
+    auto *view = new CPomariView(*m_doc, m_catalog, *m_history, nullptr,
+                                 CalendarCursor(QDate(2020, 2, 1)));
     m_commands = std::make_unique<DocumentCommands>(*m_doc, m_recent);
     m_frame = std::make_unique<CMainFrame>(*m_doc, view, *m_commands, m_recent);
     m_frame->show();
@@ -340,9 +349,8 @@ void FileCommandsTest::offerToSave()
     const QString other = saveLog(QStringLiteral("other.pmr"), sampleLog(QStringLiteral("うどん")));
     QVERIFY(m_commands->openPath(current));
     m_recent.add(other);
-    m_doc->m_dinner.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("カレー")});
-    m_doc->SetModifiedFlag(true);
-    const MealLog edited = *m_doc;
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Dinner, {QStringLiteral("カレー")});
+    const MealLog edited = m_doc->log();
 
     ShownBox shown;
     bool asked = false;
@@ -375,7 +383,7 @@ void FileCommandsTest::offerToSave()
 
     if (!goesOn) {
         // Abandoned: the log is exactly as it was, still modified.
-        QCOMPARE(static_cast<const MealLog &>(*m_doc), edited);
+        QCOMPARE(m_doc->log(), edited);
         QVERIFY(m_doc->IsModified());
         QCOMPARE(m_doc->GetPathName(), current);
         QVERIFY(m_frame->isVisible());
@@ -388,7 +396,7 @@ void FileCommandsTest::offerToSave()
     QVERIFY(!m_doc->IsModified());
     if (command == u"new") {
         QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
-        QVERIFY(m_doc->m_dinner.isEmpty());
+        QVERIFY(m_doc->log().m_dinner.isEmpty());
     } else {
         QCOMPARE(m_doc->GetPathName(), other);
         QCOMPARE(m_doc->GetTitle(), QStringLiteral("other.pmr"));
@@ -420,9 +428,8 @@ void FileCommandsTest::offerToSaveNamesTheLog()
 
 void FileCommandsTest::yesSavesUntitledLogThroughSaveAs()
 {
-    m_doc->m_lunch.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("そば")});
-    m_doc->SetModifiedFlag(true);
-    const MealLog edited = *m_doc;
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Lunch, {QStringLiteral("そば")});
+    const MealLog edited = m_doc->log();
 
     // Yes, then cancel the save as: nothing is saved and new is abandoned.
     ShownBox shown;
@@ -432,7 +439,7 @@ void FileCommandsTest::yesSavesUntitledLogThroughSaveAs()
     QVERIFY(!m_commands->newDocument());
     QVERIFY(dialogShown);
     QVERIFY(m_doc->IsModified());
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), edited);
+    QCOMPARE(m_doc->log(), edited);
 
     // Yes, then a name: saved there, then the new log.
     const QString target = path(QStringLiteral("lunch.pmr"));
@@ -502,9 +509,8 @@ void FileCommandsTest::openFailures()
 
     const QString current = saveLog(QStringLiteral("current.pmr"), sampleLog(QStringLiteral("ごはん")));
     QVERIFY(m_commands->openPath(current));
-    m_doc->m_lunch.ReplaceMealList(QStringLiteral("20200202"), {QStringLiteral("そば")});
-    m_doc->SetModifiedFlag(true);
-    const MealLog before = *m_doc;
+    setMeal(*m_doc, QStringLiteral("20200202"), Meal::Lunch, {QStringLiteral("そば")});
+    const MealLog before = m_doc->log();
 
     const QString target = path(fileName);
     if (fileName == u"folder.pmr")
@@ -520,13 +526,13 @@ void FileCommandsTest::openFailures()
     QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     if (logKept) {
-        QCOMPARE(static_cast<const MealLog &>(*m_doc), before);
+        QCOMPARE(m_doc->log(), before);
         QCOMPARE(m_doc->GetPathName(), current);
         QCOMPARE(m_doc->GetTitle(), QStringLiteral("current.pmr"));
         QVERIFY(m_doc->IsModified());
     } else {
         // Never a half-read log: an empty, untitled one with nothing to save.
-        QCOMPARE(static_cast<const MealLog &>(*m_doc), MealLog());
+        QCOMPARE(m_doc->log(), MealLog());
         QCOMPARE(m_doc->GetPathName(), QString());
         QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
         QVERIFY(!m_doc->IsModified());
@@ -546,7 +552,7 @@ void FileCommandsTest::openSucceeds()
     QCOMPARE(shown.filters,
              QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
     QCOMPARE(shown.mode, QFileDialog::AcceptOpen);
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), log);
+    QCOMPARE(m_doc->log(), log);
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("朝ごはん.pmr"));
     QCOMPARE(m_frame->windowTitle(), QStringLiteral("朝ごはん.pmr - Pomari"));
     QVERIFY(!m_doc->IsModified());
@@ -558,14 +564,15 @@ void FileCommandsTest::openSucceeds()
 
 void FileCommandsTest::openDialogCancelDoesNothing()
 {
-    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
-    const MealLog before = *m_doc;
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
+    m_doc->SetModifiedFlag(false);
+    const MealLog before = m_doc->log();
     ShownFileDialog shown;
     bool seen = false;
     answerFileDialog(&shown, {}, &seen);
     QVERIFY(!m_commands->open());
     QVERIFY(seen);
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), before);
+    QCOMPARE(m_doc->log(), before);
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
 }
 
@@ -577,12 +584,12 @@ void FileCommandsTest::newAndEmptyFileGiveEmptyLog()
 
     QVERIFY(m_commands->openPath(file));
     QVERIFY(m_commands->openPath(empty));
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), MealLog());
+    QCOMPARE(m_doc->log(), MealLog());
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("empty.pmr"));
 
     QVERIFY(m_commands->openPath(file));
     m_frame->findChild<QAction *>(QStringLiteral("actionNew"))->trigger();
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), MealLog());
+    QCOMPARE(m_doc->log(), MealLog());
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
     QCOMPARE(m_frame->windowTitle(), QStringLiteral("無題 - Pomari"));
     QVERIFY(!m_doc->IsModified());
@@ -611,8 +618,7 @@ void FileCommandsTest::saveAsProposesAndAppendsExtension()
     QFETCH(QString, savedAs);
     if (!openFirst.isEmpty())
         QVERIFY(m_commands->openPath(saveLog(openFirst, MealLog())));
-    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
-    m_doc->SetModifiedFlag(true);
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
 
     ShownFileDialog shown;
     answerFileDialog(&shown, path(typed));
@@ -622,7 +628,7 @@ void FileCommandsTest::saveAsProposesAndAppendsExtension()
     QCOMPARE(shown.filters,
              QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
     QCOMPARE(QFileInfo(shown.proposedName).fileName(), proposed);
-    QCOMPARE(readBytes(path(savedAs)), recordBytes(*m_doc));
+    QCOMPARE(readBytes(path(savedAs)), recordBytes(m_doc->log()));
     QCOMPARE(m_doc->GetPathName(), path(savedAs));
     QCOMPARE(m_doc->GetTitle(), savedAs);
     QCOMPARE(m_frame->windowTitle(), savedAs + QStringLiteral(" - Pomari"));
@@ -634,13 +640,12 @@ void FileCommandsTest::saveWritesInPlaceWithoutDialog()
 {
     const QString file = saveLog(QStringLiteral("log.pmr"), MealLog());
     QVERIFY(m_commands->openPath(file));
-    m_doc->m_dinner.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("カレー")});
-    m_doc->SetModifiedFlag(true);
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Dinner, {QStringLiteral("カレー")});
     bool dialogShown = false;
     ShownFileDialog shown;
     answerFileDialog(&shown, {}, &dialogShown);
     QTest::keyClick(m_frame.get(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(readBytes(file), recordBytes(*m_doc));
+    QCOMPARE(readBytes(file), recordBytes(m_doc->log()));
     QVERIFY(!m_doc->IsModified());
     QTest::qWait(50);
     QVERIFY(!dialogShown);
@@ -724,7 +729,7 @@ void FileCommandsTest::droppedFilesAreOpened()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_frame.get(), &drop);
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), second);
+    QCOMPARE(m_doc->log(), second);
     QCOMPARE(m_doc->GetPathName(), b);
     QCOMPARE(m_recent.paths(), QStringList({b, a}));
 }
@@ -768,8 +773,7 @@ void FileCommandsTest::failedSaveKeepsOldFile()
     FailingSaveDoc *failing = doc.get();
     makeWindow(std::move(doc));
     QVERIFY(m_commands->openPath(file));
-    failing->m_lunch.ReplaceMealList(QStringLiteral("20200301"), {QStringLiteral("そば")});
-    failing->SetModifiedFlag(true);
+    setMeal(*failing, QStringLiteral("20200301"), Meal::Lunch, {QStringLiteral("そば")});
 
     QString savedPath = file;
     QString watchedFile = file;
@@ -811,8 +815,7 @@ void FileCommandsTest::fullDiskKeepsOldFile()
     const QByteArray oldBytes = recordBytes(sampleLog(QStringLiteral("パン"), 2));
     writeBytes(file, oldBytes);
     QVERIFY(m_commands->openPath(file));
-    static_cast<MealLog &>(*m_doc) = sampleLog(QStringLiteral("とても長い名前の料理"), 2000);
-    m_doc->SetModifiedFlag(true);
+    fillDocument(*m_doc, sampleLog(QStringLiteral("とても長い名前の料理"), 2000));
 
     ShownBox shown;
     answerBox(&shown, QMessageBox::Ok);
@@ -831,9 +834,9 @@ void FileCommandsTest::saveKeepsAccessRights()
                                             | QFileDevice::ReadGroup;
     QVERIFY(QFile::setPermissions(file, rights));
     QVERIFY(m_commands->openPath(file));
-    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
     QVERIFY(m_commands->save());
-    QCOMPARE(readBytes(file), recordBytes(*m_doc));
+    QCOMPARE(readBytes(file), recordBytes(m_doc->log()));
     QCOMPARE(QFile::permissions(file), rights);
 }
 

@@ -6,6 +6,7 @@
 // program's own start-up, makes a change through the meal entry dialog,
 // and kills the child with SIGKILL.
 
+#include "../docfixture.h"
 #include "crashrecovery.h"
 #include "inputdialog.h"
 #include "mainframe.h"
@@ -192,7 +193,7 @@ void RecoveryTest::killedRunIsOfferedForRestore()
     QVERIFY(doc->IsModified());
     QCOMPARE(doc->GetPathName(), file);
     QCOMPARE(doc->GetTitle(), titled ? QStringLiteral("記録.pmr") : QStringLiteral("無題"));
-    const ItemList *lunch = doc->m_lunch.FindMealList(kKey);
+    const ItemList *lunch = doc->log().m_lunch.FindMealList(kKey);
     QVERIFY(lunch);
     QCOMPARE(*lunch, ItemList{QStringLiteral("ごはん")});
     QCOMPARE(app.view()->findChild<QListWidget *>(QStringLiteral("lunchList"))->item(0)->text(),
@@ -216,7 +217,7 @@ void RecoveryTest::declinedRestoreRemovesTheCopy()
     answerNextBox(QMessageBox::No);
     QVERIFY(!app.InitInstance());
     QVERIFY(!app.document()->IsModified());
-    QVERIFY(app.document()->m_lunch.isEmpty());
+    QVERIFY(app.document()->log().m_lunch.isEmpty());
     QVERIFY(CrashRecovery::findOrphans(stateFolder()).isEmpty());
     app.ExitInstance(0);
 }
@@ -237,13 +238,13 @@ void RecoveryTest::nothingLeftWhenThereIsNothingToLose()
     QVERIFY(doc.OnSaveDocument(file).ok());
     CrashRecovery recovery(doc, stateFolder());
 
-    doc.m_dinner.ReplaceMealList(kKey, {QStringLiteral("カレー")});
+    setMeal(doc, kKey, Meal::Dinner, {QStringLiteral("カレー")});
     doc.SetModifiedFlag(true);
     doc.UpdateAllViews();
     QVERIFY(QFile::exists(recovery.copyPath()));
     CPomariDoc copy;
     QVERIFY(copy.RestoreDocument(recovery.copyPath(), file).ok());
-    QCOMPARE(static_cast<const MealLog &>(copy), static_cast<const MealLog &>(doc));
+    QCOMPARE(copy.log(), doc.log());
 
     if (step == u"save")
         QVERIFY(doc.OnSaveDocument(file).ok());
