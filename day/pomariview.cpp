@@ -52,11 +52,6 @@ CPomariView::CPomariView(CPomariDoc &document, const FoodCatalog &catalog, EditH
     refresh();
 }
 
-const ItemList &CPomariView::GetCategoryItems(int category) const
-{
-    return m_catalog.GetCategoryItems(category);
-}
-
 void CPomariView::refresh()
 {
     const DaySummary summary = ComposeDaySummary(m_cursor, m_document.log(), m_catalog);

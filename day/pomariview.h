@@ -26,8 +26,6 @@ public:
     CPomariView(CPomariDoc &document, const FoodCatalog &catalog, EditHistory &history,
                 QWidget *parent = nullptr, const CalendarCursor &cursor = CalendarCursor());
 
-    // The catalog's lists, for the item picker.
-    const ItemList &GetCategoryItems(int category) const;
     EditHistory &history() const { return m_history; }
 
     QString GetDateKey() const { return m_cursor.GetDateKey(); }
