@@ -481,9 +481,6 @@ void RecoveryTest::unreadableCopyLeavesTheOriginal()
     QStringList texts;
     answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &texts);
     QVERIFY(!app.InitInstance());
-    QCOMPARE(texts.size(), 2);
-    QVERIFY(texts[1].contains(QStringLiteral("予期しないファイル形式です。")));
-    QVERIFY(texts[1].contains(QStringLiteral("残してあります")));
 
     // The original as it is on disk, nothing to save; the copy is kept.
     CPomariDoc *doc = app.document();
@@ -492,6 +489,9 @@ void RecoveryTest::unreadableCopyLeavesTheOriginal()
     QCOMPARE(static_cast<const MealLog &>(*doc), sixtyDays);
     QCOMPARE(readBytes(file), original);
     QVERIFY(QFile::exists(copy));
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts[1].contains(QStringLiteral("予期しないファイル形式です。")));
+    QVERIFY(texts[1].contains(QStringLiteral("残してあります")));
 
     // The steps on: add a food and save. The 60 days are still there.
     addLunch(app.mainFrame(), QStringLiteral("ごはん"));
