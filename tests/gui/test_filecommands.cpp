@@ -3,6 +3,7 @@
 // saves that never damage the file already on disk.
 
 #include "documentcommands.h"
+#include "fileguard.h"
 #include "mainframe.h"
 #include "pomariapp.h"
 #include "pomaridoc.h"
@@ -203,11 +204,15 @@ protected:
     }
 };
 
+// Files in dir other than the expected logs and the lock files that mark
+// them open in the window.
 QStringList leftoverFiles(const QString &dir, const QStringList &expected)
 {
     QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : expected)
+    for (const QString &name : expected) {
         names.removeOne(name);
+        names.removeOne(QFileInfo(DocumentLock::lockPathFor(QDir(dir).filePath(name))).fileName());
+    }
     return names;
 }
 
