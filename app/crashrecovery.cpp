@@ -12,21 +12,19 @@
 #include <functional>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 
 namespace {
 
 const QString kPrefix = QStringLiteral("recovery-");
 
-QString copyName(qint64 pid)
-{
-    return kPrefix + QString::number(pid) + QStringLiteral(".pmr");
-}
-
 QString infoPathFor(const QString &copyPath)
 {
     return copyPath.chopped(4) + QStringLiteral(".path");
+}
+
+QString lockPathFor(const QString &copyPath)
+{
+    return copyPath.chopped(4) + QStringLiteral(".lock");
 }
 
 bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
@@ -39,19 +37,16 @@ bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)>
     return file.commit();
 }
 
-bool processIsRunning(qint64 pid)
-{
-    if (pid == QCoreApplication::applicationPid())
-        return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
 } // namespace
 
 CrashRecovery::CrashRecovery(CPomariDoc &document, const QString &folder, QObject *parent)
     : QObject(parent)
     , m_document(document)
     , m_folder(folder)
+    // A process id can come back after a crash; with the start time the
+    // name is still this run's own.
+    , m_base(kPrefix + QString::number(QCoreApplication::applicationPid()) + u'-'
+             + QString::number(QDateTime::currentMSecsSinceEpoch(), 36))
 {
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &CrashRecovery::writeCopy);
@@ -71,22 +66,34 @@ QString CrashRecovery::defaultFolder()
 
 QString CrashRecovery::copyPath() const
 {
-    return QDir(m_folder).filePath(copyName(QCoreApplication::applicationPid()));
+    return QDir(m_folder).filePath(m_base + QStringLiteral(".pmr"));
 }
 
 void CrashRecovery::writeCopy()
 {
     if (!m_document.IsModified())
         return;
+    if (tryWriteCopy()) {
+        m_failureReported = false;
+    } else if (!m_failureReported) {
+        m_failureReported = true;
+        emit copyFailed(m_folder);
+    }
+}
+
+bool CrashRecovery::tryWriteCopy()
+{
     if (!QDir().mkpath(m_folder))
-        return;
-    // The path first: a copy is only ever found together with its path.
+        return false;
     const QString copy = copyPath();
+    // The lock first, so that no one takes the copy for a dead run's; then
+    // the path: a copy is only ever found together with its path.
+    if (!m_lock.isLocked() && m_lock.tryLock(lockPathFor(copy), true) != FileLock::Result::Locked)
+        return false;
     const QByteArray original = m_document.GetPathName().toUtf8();
-    if (!writeAtomically(infoPathFor(copy),
-                         [&original](QIODevice &device) { return device.write(original) == original.size(); }))
-        return;
-    writeAtomically(copy, [this](QIODevice &device) { return writeRecords(device, m_document.log()).ok(); });
+    return writeAtomically(infoPathFor(copy),
+                           [&original](QIODevice &device) { return device.write(original) == original.size(); })
+           && writeAtomically(copy, [this](QIODevice &device) { return writeRecords(device, m_document.log()).ok(); });
 }
 
 void CrashRecovery::removeCopy()
@@ -94,6 +101,15 @@ void CrashRecovery::removeCopy()
     const QString copy = copyPath();
     QFile::remove(copy);
     QFile::remove(infoPathFor(copy));
+    m_lock.removeAndUnlock();
+    for (const Orphan &orphan : std::as_const(m_adopted))
+        removeOrphan(orphan);
+    m_adopted.clear();
+}
+
+void CrashRecovery::adopt(const Orphan &orphan)
+{
+    m_adopted.append(orphan);
 }
 
 void CrashRecovery::onModifiedChanged(bool modified)
@@ -107,16 +123,17 @@ QList<CrashRecovery::Orphan> CrashRecovery::findOrphans(const QString &folder)
     QList<Orphan> orphans;
     const QDir dir(folder);
     for (const QFileInfo &copy : dir.entryInfoList({kPrefix + QStringLiteral("*.pmr")}, QDir::Files)) {
-        bool isNumber = false;
-        const qint64 pid = copy.completeBaseName().mid(kPrefix.size()).toLongLong(&isNumber);
         const QString info = infoPathFor(copy.filePath());
-        if (!isNumber || processIsRunning(pid) || !QFile::exists(info))
+        auto claim = std::make_shared<FileLock>();
+        // A run holds its copy's lock until it removes the copy; a folder
+        // that cannot take a lock file still shows what it holds.
+        if (claim->tryLock(lockPathFor(copy.filePath()), true) == FileLock::Result::Busy)
             continue;
         QFile infoFile(info);
         if (!infoFile.open(QIODevice::ReadOnly))
             continue;
         orphans.append({copy.filePath(), info, QString::fromUtf8(infoFile.readAll()),
-                        copy.lastModified()});
+                        copy.lastModified(), std::move(claim)});
     }
     std::sort(orphans.begin(), orphans.end(),
               [](const Orphan &a, const Orphan &b) { return a.written > b.written; });
@@ -127,4 +144,8 @@ void CrashRecovery::removeOrphan(const Orphan &orphan)
 {
     QFile::remove(orphan.copyPath);
     QFile::remove(orphan.infoPath);
+    if (orphan.claim && orphan.claim->isLocked())
+        orphan.claim->removeAndUnlock();
+    else
+        QFile::remove(lockPathFor(orphan.copyPath));
 }

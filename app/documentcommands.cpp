@@ -12,6 +12,10 @@ DocumentCommands::DocumentCommands(CPomariDoc &document, RecentFileList &recentF
     , m_document(document)
     , m_recentFiles(recentFiles)
 {
+    // Every open, save, restore and new log sets the path and title.
+    connect(&document, &CPomariDoc::titleChanged, this, &DocumentCommands::onFileBound);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &DocumentCommands::onDiskChanged);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DocumentCommands::onDiskChanged);
 }
 
 QString DocumentCommands::proposedFileName(const QString &title)
@@ -63,6 +67,18 @@ bool DocumentCommands::openPath(const QString &path, bool offerToSave)
 {
     if (offerToSave && !saveModified())
         return false;
+    return confirmOpenShared(path) && openFile(path);
+}
+
+bool DocumentCommands::confirmOpenShared(const QString &path)
+{
+    const std::optional<DocumentLock::Owner> owner = m_lock.otherOwner(path);
+    return !owner
+           || Prompts::askOpenShared(m_dialogParent, QFileInfo(path).fileName(), owner->pid, owner->since);
+}
+
+bool DocumentCommands::openFile(const QString &path)
+{
     const RecordStatus status = m_document.OnOpenDocument(path);
     if (!status.ok()) {
         Prompts::warn(m_dialogParent, openFailureMessage(status));
@@ -109,6 +125,14 @@ bool DocumentCommands::saveAs()
 
 bool DocumentCommands::saveTo(const QString &path)
 {
+    switch (checkDiskConflict(path)) {
+    case Prompts::ConflictChoice::Cancel:
+        return false;
+    case Prompts::ConflictChoice::SaveAs:
+        return saveAs();
+    case Prompts::ConflictChoice::Overwrite:
+        break;
+    }
     const RecordStatus status = m_document.OnSaveDocument(path);
     if (!status.ok()) {
         Prompts::warn(m_dialogParent, saveFailureMessage(status));
@@ -116,6 +140,58 @@ bool DocumentCommands::saveTo(const QString &path)
     }
     rememberRecent(path);
     return true;
+}
+
+Prompts::ConflictChoice DocumentCommands::checkDiskConflict(const QString &path)
+{
+    if (m_boundPath.isEmpty() || QFileInfo(path) != QFileInfo(m_boundPath)
+        || m_snapshot.stillMatches(path))
+        return Prompts::ConflictChoice::Overwrite;
+    return Prompts::askOverwriteChanged(m_dialogParent, QFileInfo(path).fileName());
+}
+
+void DocumentCommands::onFileBound()
+{
+    const QString path = m_document.GetPathName();
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    if (path != m_boundPath)
+        m_lock.release();
+    m_boundPath = path;
+    m_snapshot = m_offered = DiskSnapshot::take(path);
+    if (path.isEmpty())
+        return;
+    // Opened anyway while another run holds it: that run keeps the lock.
+    m_lock.acquire(path);
+    // A save by another program usually replaces the file, which a watch
+    // on the file alone stops seeing; the folder's watch catches that.
+    m_watcher.addPath(path);
+    m_watcher.addPath(QFileInfo(path).absolutePath());
+}
+
+void DocumentCommands::onDiskChanged()
+{
+    const QString path = m_boundPath;
+    if (path.isEmpty() || m_offering)
+        return;
+    if (QFileInfo::exists(path) && !m_watcher.files().contains(path))
+        m_watcher.addPath(path);
+    if (m_snapshot.stillMatches(path) || m_offered.stillMatches(path) || !QFileInfo::exists(path))
+        return;
+    m_offered = DiskSnapshot::take(path);
+    const QString name = QFileInfo(path).fileName();
+    if (m_document.IsModified()) {
+        emit statusMessage(
+            QStringLiteral("%1 がほかのウィンドウまたはプログラムによって変更されました。").arg(name));
+        return;
+    }
+    m_offering = true;
+    const bool reload = Prompts::askReload(m_dialogParent, name);
+    m_offering = false;
+    if (reload && m_boundPath == path && !m_document.IsModified())
+        openFile(path);
 }
 
 void DocumentCommands::rememberRecent(const QString &path)

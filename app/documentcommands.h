@@ -1,7 +1,10 @@
 #pragma once
 
+#include "fileguard.h"
+#include "prompts.h"
 #include "recentfilelist.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +29,11 @@ public:
     bool open();
     // Opens path after offering to save (unless offerToSave is false).
     bool openPath(const QString &path, bool offerToSave = true);
+    // When another running Pomari has path open, says so and asks whether
+    // to open it anyway; true when it may be opened.
+    bool confirmOpenShared(const QString &path);
+    // Opens path as it is: no offer to save, no question about other runs.
+    bool openFile(const QString &path);
     bool openRecent(int index);
     bool save();
     bool saveAs();
@@ -37,13 +45,30 @@ public:
 
 signals:
     void recentFilesChanged();
+    // A note for the status bar.
+    void statusMessage(const QString &text);
 
 private:
     bool saveTo(const QString &path);
+    // Before writing over path: whether the file changed on disk since this
+    // window read or saved it, and if so what the user wants.
+    Prompts::ConflictChoice checkDiskConflict(const QString &path);
+    // The log now belongs to another file (or to the same file as it is on
+    // disk now): lock it, remember what it is and watch it.
+    void onFileBound();
+    void onDiskChanged();
     void rememberRecent(const QString &path);
     void forgetRecent(const QString &path);
 
     CPomariDoc &m_document;
     RecentFileList &m_recentFiles;
     QWidget *m_dialogParent = nullptr;
+    DocumentLock m_lock;
+    QString m_boundPath;
+    DiskSnapshot m_snapshot;
+    QFileSystemWatcher m_watcher;
+    // The state of the file the reload offer was last made for, so that it
+    // is made once per change.
+    DiskSnapshot m_offered;
+    bool m_offering = false;
 };

@@ -76,6 +76,8 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands
     connect(&commands, &DocumentCommands::recentFilesChanged, this,
             &CMainFrame::updateRecentFileActions);
     connect(&document, &CPomariDoc::titleChanged, this, &CMainFrame::updateCaption);
+    connect(&commands, &DocumentCommands::statusMessage, statusBar(),
+            [bar = statusBar()](const QString &text) { bar->showMessage(text); });
     updateRecentFileActions();
     setWindowTitle(QStringLiteral("ハルモ"));
 }

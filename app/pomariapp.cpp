@@ -16,6 +16,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTranslator>
 
 const QString CPomariApp::kOrganization =
@@ -92,35 +93,66 @@ std::optional<int> CPomariApp::InitInstance()
     m_commands = std::make_unique<DocumentCommands>(*m_document, m_recentFiles);
     m_frame = std::make_unique<CMainFrame>(*m_document, view, *m_commands, m_recentFiles);
 
-    if (!files.isEmpty() && !m_commands->openPath(files.first(), false))
+    // Declining to open a file another run has open leaves an empty log.
+    if (!files.isEmpty() && m_commands->confirmOpenShared(files.first())
+        && !m_commands->openFile(files.first()))
         return OpenFailed;
 
     m_frame->show();
     if (!files.isEmpty())
         m_frame->updateCaption();
     m_recovery = std::make_unique<CrashRecovery>(*m_document, CrashRecovery::defaultFolder());
+    connect(m_recovery.get(), &CrashRecovery::copyFailed, m_frame.get(), [this](const QString &folder) {
+        m_frame->statusBar()->showMessage(
+            QStringLiteral("復元用のフォルダー %1 に書き込めません。保存するまで、変更は異常終了から保護されません。")
+                .arg(folder));
+    });
     offerRecovery();
     return std::nullopt;
 }
 
 void CPomariApp::offerRecovery()
 {
+    // One log per run: the first copy the user takes is restored here; the
+    // ones after it wait for the next start, where they are offered again.
+    // Each copy goes only once the user declined it, or took it and its
+    // log was saved (or its changes let go).
     const QList<CrashRecovery::Orphan> orphans =
         CrashRecovery::findOrphans(CrashRecovery::defaultFolder());
-    if (orphans.isEmpty())
+    for (qsizetype i = 0; i < orphans.size(); ++i) {
+        const CrashRecovery::Orphan &orphan = orphans[i];
+        const QString name = orphan.originalPath.isEmpty() ? untitledTitle()
+                                                           : QFileInfo(orphan.originalPath).fileName();
+        if (!Prompts::askRestore(m_frame.get(), name, orphan.written)) {
+            CrashRecovery::removeOrphan(orphan);
+            continue;
+        }
+        if (!m_commands->saveModified())
+            return;
+        const RecordStatus status = m_document->RestoreDocument(orphan.copyPath, orphan.originalPath);
+        if (!status.ok()) {
+            Prompts::warn(m_frame.get(),
+                          openFailureMessage(status) + u'\n'
+                              + QStringLiteral("復元用のコピーは削除せずに残してあります。"));
+            restoreFailed(orphan.originalPath);
+            continue;
+        }
+        m_recovery->adopt(orphan);
+        if (const qsizetype waiting = orphans.size() - i - 1)
+            m_frame->statusBar()->showMessage(
+                QStringLiteral("ほかに復元できる変更が %1 件あります。次回の起動時に確認します。").arg(waiting));
         return;
-    const CrashRecovery::Orphan &newest = orphans.first();
-    const QString name = newest.originalPath.isEmpty() ? untitledTitle()
-                                                       : QFileInfo(newest.originalPath).fileName();
-    if (Prompts::askRestore(m_frame.get(), name, newest.written)
-        && m_commands->saveModified()) {
-        const RecordStatus status = m_document->RestoreDocument(newest.copyPath, newest.originalPath);
-        if (!status.ok())
-            Prompts::warn(m_frame.get(), openFailureMessage(status));
     }
-    // The restored log now has a copy of this run's; the rest are declined.
-    for (const CrashRecovery::Orphan &orphan : orphans)
-        CrashRecovery::removeOrphan(orphan);
+}
+
+void CPomariApp::restoreFailed(const QString &originalPath)
+{
+    // The tables may be half read: show the log as it is on disk, or an
+    // empty untitled one, never an empty log that a save would write over
+    // the original.
+    if (originalPath.isEmpty() || !QFileInfo::exists(originalPath)
+        || !m_commands->openFile(originalPath) || m_document->GetPathName() != originalPath)
+        m_document->OnNewDocument();
 }
 
 int CPomariApp::ExitInstance(int status)

@@ -46,6 +46,7 @@ public:
 private:
     void loadTranslations();
     void offerRecovery();
+    void restoreFailed(const QString &originalPath);
 
     QStringList m_arguments;
     RecentFileList m_recentFiles;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace Prompts {
 
@@ -58,6 +59,59 @@ bool askRestore(QWidget *parent, const QString &name, const QDateTime &written)
     box.setInformativeText(QStringLiteral("最後に記録した日時: %1")
                                .arg(QLocale().toString(written, QLocale::ShortFormat)));
     box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name)
+{
+    QMessageBox box(QMessageBox::Warning, kCaption,
+                    QStringLiteral("%1 は、このウィンドウで読み込んだ後に、ほかのウィンドウまたは"
+                                   "プログラムによって変更されています。")
+                        .arg(name),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("conflictBox"));
+    box.setInformativeText(QStringLiteral("上書きすると、ディスク上の変更は失われます。"));
+    QPushButton *overwrite = box.addButton(QStringLiteral("上書き"), QMessageBox::DestructiveRole);
+    overwrite->setObjectName(QStringLiteral("overwriteButton"));
+    QPushButton *saveAs = box.addButton(QStringLiteral("名前を付けて保存"), QMessageBox::AcceptRole);
+    saveAs->setObjectName(QStringLiteral("saveAsButton"));
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return ConflictChoice::Overwrite;
+    if (box.clickedButton() == saveAs)
+        return ConflictChoice::SaveAs;
+    return ConflictChoice::Cancel;
+}
+
+bool askReload(QWidget *parent, const QString &name)
+{
+    QMessageBox box(QMessageBox::Question, kCaption,
+                    QStringLiteral("%1 は、ほかのウィンドウまたはプログラムによって変更されました。"
+                                   "読み込み直しますか?")
+                        .arg(name),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("reloadBox"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDateTime &since)
+{
+    QMessageBox box(QMessageBox::Warning, kCaption,
+                    QStringLiteral("%1 は、ほかの Pomari で開かれています。それでも開きますか?").arg(name),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("openSharedBox"));
+    QString detail = QStringLiteral("両方で編集すると、あとから保存した方の変更が先に保存した方を上書きします。");
+    if (pid > 0)
+        detail += QStringLiteral("\n開いているプロセス: %1").arg(pid);
+    if (since.isValid())
+        detail += QStringLiteral("\n開いた日時: %1").arg(QLocale().toString(since.toLocalTime(), QLocale::ShortFormat));
+    box.setInformativeText(detail);
+    box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

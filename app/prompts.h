@@ -16,6 +16,17 @@ SaveChoice askSaveChanges(QWidget *parent, const QString &name);
 // Offers to restore the unsaved changes a crashed run left of the log
 // named name, written at the given time.
 bool askRestore(QWidget *parent, const QString &name, const QDateTime &written);
+enum class ConflictChoice { Overwrite, SaveAs, Cancel };
+
+// The file named name changed on disk since this window read or saved it:
+// 上書き, 名前を付けて保存 or キャンセル.
+ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name);
+// The file named name, with no unsaved changes here, changed on disk:
+// whether to read it again.
+bool askReload(QWidget *parent, const QString &name);
+// Another running Pomari (process pid, since the given time) has the file
+// named name open: whether to open it anyway.
+bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDateTime &since);
 // A warning with an OK button.
 void warn(QWidget *parent, const QString &text);
 // The file dialogs; an empty path when cancelled.

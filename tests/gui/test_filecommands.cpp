@@ -5,6 +5,7 @@
 #include "../docfixture.h"
 #include "documentcommands.h"
 #include "edithistory.h"
+#include "fileguard.h"
 #include "foodcatalog.h"
 #include "mainframe.h"
 #include "pomariapp.h"
@@ -206,11 +207,15 @@ protected:
     }
 };
 
+// Files in dir other than the expected logs and the lock files that mark
+// them open in the window.
 QStringList leftoverFiles(const QString &dir, const QStringList &expected)
 {
     QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : expected)
+    for (const QString &name : expected) {
         names.removeOne(name);
+        names.removeOne(QFileInfo(DocumentLock::lockPathFor(QDir(dir).filePath(name))).fileName());
+    }
     return names;
 }
 

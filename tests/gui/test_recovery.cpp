@@ -4,7 +4,8 @@
 //
 // The crash is real: this test starts itself as a child process running the
 // program's own start-up, makes a change through the meal entry dialog,
-// and kills the child with SIGKILL.
+// and kills the child with SIGKILL. The copy must be recognised at once,
+// while the dead child is still a zombie, not only once it is reaped.
 
 #include "../docfixture.h"
 #include "crashrecovery.h"
@@ -22,12 +23,22 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QPointer>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
+#include <csignal>
+#include <vector>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -51,6 +62,70 @@ void answerNextBox(QMessageBox::StandardButton answer, QString *text = nullptr)
     timer->start();
 }
 
+// Answers the message boxes that come up, in order, one answer each, and
+// keeps their texts.
+void answerBoxes(QList<QMessageBox::StandardButton> answers, QStringList *texts)
+{
+    auto *timer = new QTimer(QCoreApplication::instance());
+    auto last = std::make_shared<QPointer<QMessageBox>>();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [=]() mutable {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == last->data())
+            return;
+        *last = box;
+        texts->append(box->text());
+        if (QAbstractButton *button = box->button(answers.takeFirst()))
+            button->click();
+        else
+            box->reject();
+        if (answers.isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Adds item to today's lunch through the meal entry dialog.
+void addLunch(CMainFrame *frame, const QString &item)
+{
+    auto *timer = new QTimer(frame);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, item] {
+        auto *dialog = qobject_cast<CInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        dialog->m_item = item;
+        dialog->findChild<QPushButton *>(QStringLiteral("addLunchButton"))->click();
+        dialog->accept();
+    });
+    timer->start();
+    frame->findChild<QAction *>(QStringLiteral("actionInput"))->trigger();
+}
+
+// The recovery copies (not their path and lock files) in folder.
+QStringList copiesIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("recovery-*.pmr")}, QDir::Files);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The state a process is in, from /proc ('Z' for a zombie).
+char processState(pid_t pid)
+{
+    const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close >= 0 && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
 QStringList programArguments(const QString &catalog, const QString &file)
 {
     QStringList arguments = {QStringLiteral("pomari"), QStringLiteral("--catalog"), catalog};
@@ -66,21 +141,10 @@ int runChild(const QStringList &arguments)
     CPomariApp app(arguments);
     if (app.InitInstance())
         return 3;
-    auto *timer = new QTimer(&app);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        auto *dialog = qobject_cast<CInputDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        dialog->m_item = QStringLiteral("ごはん");
-        dialog->findChild<QPushButton *>(QStringLiteral("addLunchButton"))->click();
-        dialog->accept();
-    });
-    timer->start();
-    app.mainFrame()->findChild<QAction *>(QStringLiteral("actionInput"))->trigger();
-    // This run's own copy: the only one, and not yet claimed by a live run.
-    if (CrashRecovery::findOrphans(CrashRecovery::defaultFolder()).size() != 1)
+    addLunch(app.mainFrame(), QStringLiteral("ごはん"));
+    // This run's own copy is written.
+    const QString own = QStringLiteral("recovery-%1*.pmr").arg(QCoreApplication::applicationPid());
+    if (QDir(CrashRecovery::defaultFolder()).entryList({own}, QDir::Files).size() != 1)
         return 4;
     std::printf("ready\n");
     std::fflush(stdout);
@@ -99,13 +163,25 @@ private slots:
     void killedRunIsOfferedForRestore_data();
     void killedRunIsOfferedForRestore();
     void declinedRestoreRemovesTheCopy();
+    void killedRunIsFoundBeforeItIsReaped();
+    void everyCopyIsOfferedAndKeptUntilAnswered_data();
+    void everyCopyIsOfferedAndKeptUntilAnswered();
+    void unreadableCopyLeavesTheOriginal_data();
+    void unreadableCopyLeavesTheOriginal();
+    void unwritableRecoveryFolderIsReportedOnce();
     void nothingLeftWhenThereIsNothingToLose_data();
     void nothingLeftWhenThereIsNothingToLose();
 
 private:
     QString stateFolder() const { return m_dir->filePath(QStringLiteral("state/pomari")); }
+    QString catalogFolder() const { return m_dir->filePath(QStringLiteral("catalog")); }
     QString writeCatalog();
-    void crashChild(const QString &file);
+    // Starts a child that changes file (empty: an untitled log) and waits
+    // until its copy is written.
+    void startChild(const QString &file, pid_t *pid);
+    // Kills a child, then reaps it. Its copy is looked for while the child
+    // is a zombie when lookBeforeReaping is set, and always once reaped.
+    void crashChild(const QString &file, bool lookBeforeReaping = false);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -141,26 +217,66 @@ QString RecoveryTest::writeCatalog()
     return folder;
 }
 
-void RecoveryTest::crashChild(const QString &file)
+void RecoveryTest::startChild(const QString &file, pid_t *pid)
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments = {QLatin1String(kChildFlag), writeCatalog()};
+    // Started without QProcess, which would reap the child by itself.
+    int out[2];
+    QCOMPARE(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    QList<QByteArray> arguments = {QFile::encodeName(QCoreApplication::applicationFilePath()),
+                                   kChildFlag, QFile::encodeName(writeCatalog())};
     if (!file.isEmpty())
-        arguments.append(file);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    QVERIFY(child.waitForStarted());
+        arguments.append(QFile::encodeName(file));
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int spawned = posix_spawn(pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    QCOMPARE(spawned, 0);
+
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("ready")
-                                 || child.state() == QProcess::NotRunning,
-                             30000);
-    QCOMPARE(child.state(), QProcess::Running);
-    child.kill();
-    QVERIFY(child.waitForFinished());
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("ready") && clock.elapsed() < 30000) {
+        pollfd ready{out[0], POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        output.append(buffer, n);
+    }
+    ::close(out[0]);
+    if (!output.contains("ready")) {
+        ::kill(*pid, SIGKILL);
+        ::waitpid(*pid, nullptr, 0);
+        QFAIL("the child did not get ready");
+    }
+}
+
+void RecoveryTest::crashChild(const QString &file, bool lookBeforeReaping)
+{
+    pid_t pid = 0;
+    startChild(file, &pid);
+    if (QTest::currentTestFailed())
+        return;
+    ::kill(pid, SIGKILL);
+    if (lookBeforeReaping) {
+        QTRY_COMPARE(processState(pid), 'Z');
+        const qsizetype found = CrashRecovery::findOrphans(stateFolder()).size();
+        QCOMPARE(processState(pid), 'Z');
+        QCOMPARE(found, 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFSIGNALED(status));
     QCOMPARE(CrashRecovery::findOrphans(stateFolder()).size(), 1);
 }
 
@@ -182,7 +298,7 @@ void RecoveryTest::killedRunIsOfferedForRestore()
     }
     crashChild(file);
 
-    CPomariApp app(programArguments(m_dir->filePath(QStringLiteral("catalog")), {}));
+    CPomariApp app(programArguments(catalogFolder(), {}));
     QString question;
     answerNextBox(QMessageBox::Yes, &question);
     QVERIFY(!app.InitInstance());
@@ -198,22 +314,21 @@ void RecoveryTest::killedRunIsOfferedForRestore()
     QCOMPARE(*lunch, ItemList{QStringLiteral("ごはん")});
     QCOMPARE(app.view()->findChild<QListWidget *>(QStringLiteral("lunchList"))->item(0)->text(),
              QStringLiteral("ごはん(252kcal)"));
-    // The old copy is gone; this run keeps its own while the log is modified.
-    const QList<CrashRecovery::Orphan> left = CrashRecovery::findOrphans(stateFolder());
-    QCOMPARE(left.size(), 1);
-    QVERIFY(left.first().copyPath.endsWith(
-        QStringLiteral("recovery-%1.pmr").arg(QCoreApplication::applicationPid())));
+    // Until the restored log is saved or let go, the old copy stays beside
+    // this run's own, and both are this run's: no other start takes them.
+    QCOMPARE(copiesIn(stateFolder()).size(), 2);
+    QVERIFY(CrashRecovery::findOrphans(stateFolder()).isEmpty());
 
     answerNextBox(QMessageBox::No);
     QVERIFY(app.mainFrame()->close());
     app.ExitInstance(0);
-    QVERIFY(CrashRecovery::findOrphans(stateFolder()).isEmpty());
+    QCOMPARE(QDir(stateFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void RecoveryTest::declinedRestoreRemovesTheCopy()
 {
     crashChild({});
-    CPomariApp app(programArguments(m_dir->filePath(QStringLiteral("catalog")), {}));
+    CPomariApp app(programArguments(catalogFolder(), {}));
     answerNextBox(QMessageBox::No);
     QVERIFY(!app.InitInstance());
     QVERIFY(!app.document()->IsModified());
@@ -253,7 +368,170 @@ void RecoveryTest::nothingLeftWhenThereIsNothingToLose()
     else
         QVERIFY(doc.OnOpenDocument(file).ok());
     QVERIFY(!QFile::exists(recovery.copyPath()));
-    QVERIFY(CrashRecovery::findOrphans(stateFolder()).isEmpty());
+    // Nothing at all: no path or lock file left behind either.
+    QCOMPARE(QDir(stateFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void RecoveryTest::killedRunIsFoundBeforeItIsReaped()
+{
+    crashChild({}, true);
+}
+
+void RecoveryTest::everyCopyIsOfferedAndKeptUntilAnswered_data()
+{
+    QTest::addColumn<bool>("takeNewest");
+    QTest::newRow("decline the newest, take the other") << false;
+    QTest::newRow("take the newest, the other waits") << true;
+}
+
+void RecoveryTest::everyCopyIsOfferedAndKeptUntilAnswered()
+{
+    QFETCH(bool, takeNewest);
+    const QString x = m_dir->filePath(QStringLiteral("x.pmr"));
+    const QString y = m_dir->filePath(QStringLiteral("y.pmr"));
+    for (const QString &file : {x, y}) {
+        CPomariDoc empty;
+        QVERIFY(empty.OnSaveDocument(file).ok());
+    }
+    // Two windows, each with changes, both killed.
+    pid_t children[2] = {};
+    startChild(x, &children[0]);
+    QTest::qWait(20);
+    startChild(y, &children[1]);
+    for (pid_t child : children) {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(CrashRecovery::findOrphans(stateFolder()).size(), 2);
+
+    {
+        CPomariApp app(programArguments(catalogFolder(), {}));
+        QStringList questions;
+        answerBoxes(takeNewest ? QList{QMessageBox::Yes} : QList{QMessageBox::No, QMessageBox::Yes},
+                    &questions);
+        QVERIFY(!app.InitInstance());
+        QCOMPARE(questions.size(), takeNewest ? 1 : 2);
+        QVERIFY(questions[0].contains(QStringLiteral("y.pmr")));
+        QCOMPARE(app.document()->GetPathName(), takeNewest ? y : x);
+        if (!takeNewest)
+            QVERIFY(questions[1].contains(QStringLiteral("x.pmr")));
+        // Taken but not yet saved: its copy, this run's own, and in the
+        // first case the one not yet offered.
+        QCOMPARE(copiesIn(stateFolder()).size(), takeNewest ? 3 : 2);
+        if (takeNewest)
+            QVERIFY(app.mainFrame()->statusBar()->currentMessage().contains(QStringLiteral("1 件")));
+
+        app.mainFrame()->findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
+        QVERIFY(!app.document()->IsModified());
+        QCOMPARE(*app.document()->log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
+        QCOMPARE(copiesIn(stateFolder()).size(), takeNewest ? 1 : 0);
+        app.ExitInstance(0);
+    }
+    if (!takeNewest)
+        return;
+    // The next start offers the copy that waited.
+    CPomariApp again(programArguments(catalogFolder(), {}));
+    QStringList questions;
+    answerBoxes({QMessageBox::No}, &questions);
+    QVERIFY(!again.InitInstance());
+    QCOMPARE(questions.size(), 1);
+    QVERIFY(questions[0].contains(QStringLiteral("x.pmr")));
+    QCOMPARE(copiesIn(stateFolder()), QStringList());
+    again.ExitInstance(0);
+}
+
+void RecoveryTest::unreadableCopyLeavesTheOriginal_data()
+{
+    QTest::addColumn<bool>("startWithFile");
+    QTest::newRow("started with the file") << true;
+    QTest::newRow("started without a file") << false;
+}
+
+void RecoveryTest::unreadableCopyLeavesTheOriginal()
+{
+    QFETCH(bool, startWithFile);
+    // A log of 60 days, and a copy of it that cannot be read, left by a run
+    // whose process is gone.
+    const QString file = m_dir->filePath(QStringLiteral("c.pmr"));
+    MealLog sixtyDays;
+    {
+        CPomariDoc doc;
+        for (int day = 0; day < 60; ++day)
+            setMeal(doc, QDate(2024, 1, 1).addDays(day).toString(QStringLiteral("yyyyMMdd")),
+                    Meal::Breakfast, {QStringLiteral("トースト"), QString::number(day)});
+        QVERIFY(doc.OnSaveDocument(file).ok());
+        sixtyDays = doc.log();
+    }
+    const QByteArray original = readBytes(file);
+    QVERIFY(QDir().mkpath(stateFolder()));
+    const QString copy = stateFolder() + QStringLiteral("/recovery-999999999.pmr");
+    for (const auto &[path, bytes] : {std::pair{copy, QByteArrayLiteral("\x05\0\0\0not a log")},
+                                      std::pair{stateFolder() + QStringLiteral("/recovery-999999999.path"),
+                                                file.toUtf8()}}) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+
+    CPomariApp app(programArguments(writeCatalog(), startWithFile ? file : QString()));
+    QStringList texts;
+    answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &texts);
+    QVERIFY(!app.InitInstance());
+
+    // The original as it is on disk, nothing to save; the copy is kept.
+    CPomariDoc *doc = app.document();
+    QCOMPARE(doc->GetPathName(), file);
+    QVERIFY(!doc->IsModified());
+    QCOMPARE(doc->log(), sixtyDays);
+    QCOMPARE(readBytes(file), original);
+    QVERIFY(QFile::exists(copy));
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts[1].contains(QStringLiteral("予期しないファイル形式です。")));
+    QVERIFY(texts[1].contains(QStringLiteral("残してあります")));
+
+    // The steps on: add a food and save. The 60 days are still there.
+    addLunch(app.mainFrame(), QStringLiteral("ごはん"));
+    QVERIFY(doc->IsModified());
+    app.mainFrame()->findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
+    QVERIFY(!doc->IsModified());
+    CPomariDoc saved;
+    QVERIFY(saved.OnOpenDocument(file).ok());
+    for (const MealTable::Entry &day : sixtyDays.m_breakfast)
+        QCOMPARE(*saved.log().m_breakfast.FindMealList(day.key), day.items);
+    QCOMPARE(*saved.log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
+    QVERIFY(QFile::exists(copy));
+    app.ExitInstance(0);
+}
+
+void RecoveryTest::unwritableRecoveryFolderIsReportedOnce()
+{
+    // A file where the folder should be: nothing can be written there, even
+    // by an administrator.
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("state"))));
+    QFile blocker(stateFolder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    CPomariApp app(programArguments(writeCatalog(), {}));
+    QVERIFY(!app.InitInstance());
+    QStatusBar *bar = app.mainFrame()->statusBar();
+    QStringList shown;
+    connect(bar, &QStatusBar::messageChanged, this, [&shown](const QString &text) {
+        if (!text.isEmpty())
+            shown.append(text);
+    });
+    addLunch(app.mainFrame(), QStringLiteral("ごはん"));
+    addLunch(app.mainFrame(), QStringLiteral("ごはん"));
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0].contains(QStringLiteral("復元用のフォルダー")));
+    QVERIFY(shown[0].contains(stateFolder()));
+    answerNextBox(QMessageBox::No);
+    QVERIFY(app.mainFrame()->close());
+    app.ExitInstance(0);
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,193 @@
+#include "fileguard.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FileLock::~FileLock()
+{
+    unlock();
+}
+
+FileLock::Result FileLock::tryLock(const QString &path, bool create)
+{
+    unlock();
+    const QByteArray name = QFile::encodeName(path);
+    // A holder removes its file before unlocking, so a lock won on a file
+    // that is no longer at path protects nothing: try again on the new one.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+        if (fd < 0)
+            return Result::Unavailable;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK;
+            ::close(fd);
+            return busy ? Result::Busy : Result::Unavailable;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(fd, &locked) == 0 && ::stat(name.constData(), &named) == 0
+            && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            m_fd = fd;
+            m_path = path;
+            return Result::Locked;
+        }
+        ::close(fd);
+        if (!create)
+            return Result::Unavailable;
+    }
+    return Result::Busy;
+}
+
+bool FileLock::write(const QByteArray &contents)
+{
+    if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0)
+        return false;
+    qint64 done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = ::pwrite(m_fd, contents.constData() + done, size_t(contents.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+void FileLock::removeAndUnlock()
+{
+    if (m_fd >= 0)
+        QFile::remove(m_path);
+    unlock();
+}
+
+void FileLock::unlock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+}
+
+bool FileLock::isHeld(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+DiskSnapshot DiskSnapshot::statOnly(const QString &path)
+{
+    DiskSnapshot snapshot;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return snapshot;
+    snapshot.exists = true;
+    snapshot.device = quint64(info.st_dev);
+    snapshot.inode = quint64(info.st_ino);
+    snapshot.size = qint64(info.st_size);
+    snapshot.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return snapshot;
+}
+
+DiskSnapshot DiskSnapshot::take(const QString &path)
+{
+    DiskSnapshot snapshot = statOnly(path);
+    QFile file(path);
+    if (!snapshot.exists || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return snapshot;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (hash.addData(&file))
+        snapshot.hash = hash.result();
+    return snapshot;
+}
+
+bool DiskSnapshot::sameFacts(const DiskSnapshot &other) const
+{
+    return exists == other.exists && device == other.device && inode == other.inode
+           && size == other.size && modifiedNs == other.modifiedNs;
+}
+
+bool DiskSnapshot::stillMatches(const QString &path) const
+{
+    if (!sameFacts(statOnly(path)))
+        return false;
+    return !exists || take(path).hash == hash;
+}
+
+QString DocumentLock::lockPathFor(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + u'#';
+}
+
+QByteArray DocumentLock::format(const Owner &owner)
+{
+    // Commas separate the fields, so none may carry one.
+    auto field = [](QString text) { return text.replace(u',', u' ').replace(u'\n', u' ').toUtf8(); };
+    return QByteArray::number(owner.pid) + ',' + field(owner.host) + ',' + field(owner.user) + ','
+           + owner.since.toUTC().toString(Qt::ISODate).toUtf8() + '\n';
+}
+
+std::optional<DocumentLock::Owner> DocumentLock::parse(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.trimmed().split(',');
+    if (fields.size() != 4)
+        return std::nullopt;
+    Owner owner;
+    bool isNumber = false;
+    owner.pid = fields[0].toLongLong(&isNumber);
+    if (!isNumber)
+        return std::nullopt;
+    owner.host = QString::fromUtf8(fields[1]);
+    owner.user = QString::fromUtf8(fields[2]);
+    owner.since = QDateTime::fromString(QString::fromUtf8(fields[3]), Qt::ISODate);
+    return owner;
+}
+
+std::optional<DocumentLock::Owner> DocumentLock::otherOwner(const QString &file) const
+{
+    if (m_lock.isLocked() && m_file == file)
+        return std::nullopt;
+    const QString lockPath = lockPathFor(file);
+    if (!FileLock::isHeld(lockPath))
+        return std::nullopt;
+    QFile lockFile(lockPath);
+    std::optional<Owner> owner;
+    if (lockFile.open(QIODevice::ReadOnly))
+        owner = parse(lockFile.read(4096));
+    // Held but unreadable: still someone else's.
+    return owner ? owner : Owner{};
+}
+
+bool DocumentLock::acquire(const QString &file)
+{
+    if (m_lock.isLocked() && m_file == file)
+        return true;
+    release();
+    if (m_lock.tryLock(lockPathFor(file), true) != FileLock::Result::Locked)
+        return false;
+    m_file = file;
+    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+    m_lock.write(format({QCoreApplication::applicationPid(), QSysInfo::machineHostName(), user,
+                         QDateTime::currentDateTimeUtc()}));
+    return true;
+}
+
+void DocumentLock::release()
+{
+    m_lock.removeAndUnlock();
+    m_file.clear();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// An advisory lock (flock) on a file, held while this object lives. The
+// kernel drops it when the holder dies, even before the dead process is
+// reaped, so whether a lock is held says whether its owner still runs.
+class FileLock
+{
+public:
+    enum class Result { Locked, Busy, Unavailable };
+
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Opens path (creating it when create is set) and locks it without
+    // waiting: Busy when another open file holds it, Unavailable when it
+    // cannot be opened.
+    Result tryLock(const QString &path, bool create);
+    bool isLocked() const { return m_fd >= 0; }
+    // Replaces the locked file's contents.
+    bool write(const QByteArray &contents);
+    // Removes the file, then lets the lock go.
+    void removeAndUnlock();
+    void unlock();
+
+    // Whether some open file, in this process or another, locks path.
+    static bool isHeld(const QString &path);
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+// What a file on disk is at one moment: which file (device and inode), its
+// size and modification time, and a hash of its bytes. A later look at the
+// same path says whether anything wrote to or replaced it since.
+struct DiskSnapshot
+{
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    QByteArray hash;  // of a regular file's bytes; empty for anything else
+
+    static DiskSnapshot take(const QString &path);
+    // Whether path is still what this snapshot saw: the cheap facts first,
+    // the bytes only when those agree.
+    bool stillMatches(const QString &path) const;
+
+private:
+    static DiskSnapshot statOnly(const QString &path);
+    bool sameFacts(const DiskSnapshot &other) const;
+};
+
+// The lock file beside an open log, ".~lock.<name>#" as office programs
+// make them, telling other running copies of the program that the log is
+// open here. It holds one line "pid,host,user,time" and is flock-ed for as
+// long as the log is open; a lock file nobody holds was left by a run that
+// died, and is taken over.
+class DocumentLock
+{
+public:
+    struct Owner
+    {
+        qint64 pid = 0;
+        QString host;
+        QString user;
+        QDateTime since;
+    };
+
+    DocumentLock() = default;
+    ~DocumentLock() { release(); }
+    DocumentLock(const DocumentLock &) = delete;
+    DocumentLock &operator=(const DocumentLock &) = delete;
+
+    static QString lockPathFor(const QString &file);
+    static QByteArray format(const Owner &owner);
+    static std::optional<Owner> parse(const QByteArray &line);
+
+    // Who else has file open, when a held lock says so; nullopt when nobody
+    // does or when this object holds it.
+    std::optional<Owner> otherOwner(const QString &file) const;
+    // Takes the lock for file, over a stale one; false when another run
+    // holds it or the folder cannot be written.
+    bool acquire(const QString &file);
+    void release();
+    QString file() const { return m_file; }
+
+private:
+    FileLock m_lock;
+    QString m_file;
+};

@@ -1,0 +1,316 @@
+// One log open in two windows: a save never silently writes over what the
+// other window saved, a change on disk is offered or noted, and a window
+// opening a log another one has open says so, while the lock of a run that
+// is gone is taken over.
+
+#include "../docfixture.h"
+#include "documentcommands.h"
+#include "fileguard.h"
+#include "guitestsupport.h"
+#include "inputdialog.h"
+#include "pomaridoc.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace GuiTest;
+
+namespace {
+
+const QDate kDate(2024, 5, 1);
+const QString kKey = QStringLiteral("20240501");
+
+// Adds item to the shown day's lunch through the meal entry dialog.
+void addLunch(MainWindowRig &rig, const QString &item)
+{
+    ModalExpectation entry(QStringLiteral("inputDialog"), [&item](QWidget *widget) {
+        auto *dialog = qobject_cast<CInputDialog *>(widget);
+        QVERIFY(dialog);
+        dialog->m_item = item;
+        dialog->findChild<QPushButton *>(QStringLiteral("addLunchButton"))->click();
+        dialog->accept();
+    });
+    rig.action("actionInput")->trigger();
+    GUITEST_FINISH_MODAL(entry);
+}
+
+ItemList lunchIn(const QString &path)
+{
+    CPomariDoc doc;
+    if (!doc.OnOpenDocument(path).ok())
+        return {QStringLiteral("(unreadable)")};
+    const ItemList *lunch = doc.log().m_lunch.FindMealList(kKey);
+    return lunch ? *lunch : ItemList{};
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Clicks the message box button with the given object name, keeping the
+// box's text.
+ModalExpectation::Handler clickButton(const QString &buttonName, QString *text = nullptr)
+{
+    return [=](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY(box);
+        if (text)
+            *text = box->text() + u'\n' + box->informativeText();
+        auto *button = box->findChild<QAbstractButton *>(buttonName);
+        QVERIFY2(button, qPrintable(buttonName));
+        button->click();
+    };
+}
+
+ModalExpectation::Handler answer(QMessageBox::StandardButton which, QString *text = nullptr)
+{
+    return [=](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY(box);
+        if (text)
+            *text = box->text() + u'\n' + box->informativeText();
+        box->button(which)->click();
+    };
+}
+
+// Handles the modal widget named objectName once it comes up, from a timer
+// rather than a nested event loop: for a box that a file watcher opens, or
+// one that opens while another is closing.
+void handleLater(QObject *owner, const QString &objectName, std::function<void(QWidget *)> handler,
+                 bool *handled)
+{
+    auto *timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != objectName)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *handled = true;
+        handler(modal);
+    });
+    timer->start();
+}
+
+} // namespace
+
+class SharedFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void saveOverAFileChangedElsewhere_data();
+    void saveOverAFileChangedElsewhere();
+    void changeOnDiskIsOfferedOrNoted_data();
+    void changeOnDiskIsOfferedOrNoted();
+    void fileOpenElsewhereIsSaid_data();
+    void fileOpenElsewhereIsSaid();
+
+private:
+    std::unique_ptr<MainWindowRig> makeWindow();
+    // Opens the shared log in b while a has it open, answering that it is
+    // open elsewhere with "open anyway".
+    void openInBoth(MainWindowRig &a, MainWindowRig &b);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsSandbox> m_settings;
+    QString m_catalog;
+    QString m_shared;
+};
+
+void SharedFileTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = std::make_unique<SettingsSandbox>();
+    QVERIFY(m_dir->isValid());
+    m_catalog = m_dir->filePath(QStringLiteral("catalog"));
+    QVERIFY(QDir().mkpath(m_catalog));
+    QVERIFY(writeCatalog(m_catalog));
+    m_shared = m_dir->filePath(QStringLiteral("shared.pmr"));
+    CPomariDoc doc;
+    setMeal(doc, kKey, Meal::Breakfast, {QStringLiteral("パン")});
+    QVERIFY(doc.OnSaveDocument(m_shared).ok());
+}
+
+void SharedFileTest::cleanup()
+{
+    closeAllModals();
+    m_settings.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<MainWindowRig> SharedFileTest::makeWindow()
+{
+    auto rig = std::make_unique<MainWindowRig>(kDate, m_catalog);
+    rig->frame->show();
+    return rig;
+}
+
+void SharedFileTest::openInBoth(MainWindowRig &a, MainWindowRig &b)
+{
+    QVERIFY(a.commands.openPath(m_shared, false));
+    ModalExpectation shared(QStringLiteral("openSharedBox"), answer(QMessageBox::Yes));
+    QVERIFY(b.commands.openPath(m_shared, false));
+    GUITEST_FINISH_MODAL(shared);
+}
+
+void SharedFileTest::saveOverAFileChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<ItemList>("sharedLunch");
+    QTest::newRow("cancel") << QStringLiteral("cancelButton") << false << ItemList{QStringLiteral("おかゆ")};
+    QTest::newRow("save as") << QStringLiteral("saveAsButton") << true << ItemList{QStringLiteral("おかゆ")};
+    QTest::newRow("overwrite") << QStringLiteral("overwriteButton") << true << ItemList{QStringLiteral("ごはん")};
+}
+
+void SharedFileTest::saveOverAFileChangedElsewhere()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, saved);
+    QFETCH(ItemList, sharedLunch);
+    auto a = makeWindow();
+    auto b = makeWindow();
+    openInBoth(*a, *b);
+    addLunch(*a, QStringLiteral("ごはん"));
+    addLunch(*b, QStringLiteral("おかゆ"));
+    QVERIFY(b->commands.save());
+    QCOMPARE(lunchIn(m_shared), ItemList{QStringLiteral("おかゆ")});
+
+    const QString other = m_dir->filePath(QStringLiteral("other.pmr"));
+    QString question;
+    ModalExpectation conflict(QStringLiteral("conflictBox"), clickButton(button, &question));
+    const bool savingAs = button == u"saveAsButton";
+    bool dialogShown = false;
+    if (savingAs)
+        handleLater(this, QStringLiteral("saveAsDialog"), [&other](QWidget *widget) {
+            widget->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(other);
+            static_cast<QDialog *>(widget)->accept();
+        }, &dialogShown);
+    QCOMPARE(a->commands.save(), saved);
+    GUITEST_FINISH_MODAL(conflict);
+    QCOMPARE(dialogShown, savingAs);
+    QVERIFY(question.contains(QStringLiteral("shared.pmr")));
+
+    QCOMPARE(lunchIn(m_shared), sharedLunch);
+    QCOMPARE(a->document.IsModified(), !saved);
+    if (savingAs)
+        QCOMPARE(lunchIn(other), ItemList{QStringLiteral("ごはん")});
+}
+
+void SharedFileTest::changeOnDiskIsOfferedOrNoted_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("no unsaved changes: read it again") << false;
+    QTest::newRow("unsaved changes: noted in the status bar") << true;
+}
+
+void SharedFileTest::changeOnDiskIsOfferedOrNoted()
+{
+    QFETCH(bool, modified);
+    auto a = makeWindow();
+    auto b = makeWindow();
+    openInBoth(*a, *b);
+    if (modified)
+        addLunch(*a, QStringLiteral("ごはん"));
+    addLunch(*b, QStringLiteral("おかゆ"));
+
+    if (modified) {
+        UnexpectedModalWatch nothing;
+        QVERIFY(b->commands.save());
+        QTRY_VERIFY(a->frame->statusBar()->currentMessage().contains(QStringLiteral("shared.pmr")));
+        QCOMPARE(nothing.seen(), QStringList());
+        QVERIFY(a->document.IsModified());
+        QCOMPARE(*a->document.log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
+        return;
+    }
+    QString question;
+    bool offered = false;
+    handleLater(this, QStringLiteral("reloadBox"), answer(QMessageBox::Yes, &question), &offered);
+    QVERIFY(b->commands.save());
+    QTRY_VERIFY_WITH_TIMEOUT(offered, 10000);
+    QVERIFY(question.contains(QStringLiteral("shared.pmr")));
+    QTRY_COMPARE(a->document.log().m_lunch.FindMealList(kKey) != nullptr, true);
+    QVERIFY(!a->document.IsModified());
+    QCOMPARE(a->viewEntries("lunchList").size(), 1);
+    QCOMPARE(*a->document.log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("おかゆ")});
+    // Read again: a save from here now writes over nothing unseen.
+    UnexpectedModalWatch nothing;
+    addLunch(*a, QStringLiteral("パン"));
+    QVERIFY(a->commands.save());
+    QCOMPARE(nothing.seen(), QStringList());
+}
+
+void SharedFileTest::fileOpenElsewhereIsSaid_data()
+{
+    QTest::addColumn<QByteArray>("leftLock");   // a lock file nobody holds; empty: window a holds it
+    QTest::addColumn<bool>("openAnyway");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("open in a window: declined") << QByteArray() << false << true;
+    QTest::newRow("open in a window: opened anyway") << QByteArray() << true << true;
+    QTest::newRow("lock of a dead process: taken over")
+        << QByteArray("999999999,host,user,2024-01-01T00:00:00Z\n") << false << false;
+    QTest::newRow("lock naming a live process nobody holds: taken over")
+        << QByteArray("1,host,user,2024-01-01T00:00:00Z\n") << false << false;
+}
+
+void SharedFileTest::fileOpenElsewhereIsSaid()
+{
+    QFETCH(QByteArray, leftLock);
+    QFETCH(bool, openAnyway);
+    QFETCH(bool, asked);
+    const QString lockPath = m_dir->filePath(QStringLiteral(".~lock.shared.pmr#"));
+    auto a = makeWindow();
+    if (leftLock.isEmpty()) {
+        QVERIFY(a->commands.openPath(m_shared, false));
+    } else {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(leftLock);
+    }
+    const std::optional<DocumentLock::Owner> before = DocumentLock::parse(readBytes(lockPath));
+    QVERIFY(before);
+
+    auto b = makeWindow();
+    if (asked) {
+        QString question;
+        ModalExpectation shared(QStringLiteral("openSharedBox"),
+                                answer(openAnyway ? QMessageBox::Yes : QMessageBox::No, &question));
+        QCOMPARE(b->commands.openPath(m_shared, false), openAnyway);
+        GUITEST_FINISH_MODAL(shared);
+        QVERIFY(question.contains(QStringLiteral("shared.pmr")));
+        QVERIFY(question.contains(QString::number(QCoreApplication::applicationPid())));
+        QCOMPARE(b->document.GetPathName(), openAnyway ? m_shared : QString());
+        // The lock stays the first window's, and goes when it closes the log.
+        QCOMPARE(readBytes(lockPath), DocumentLock::format(*before));
+        a->document.OnNewDocument();
+        QVERIFY(!QFile::exists(lockPath));
+        return;
+    }
+    UnexpectedModalWatch nothing;
+    QVERIFY(b->commands.openPath(m_shared, false));
+    QCOMPARE(nothing.seen(), QStringList());
+    const std::optional<DocumentLock::Owner> after = DocumentLock::parse(readBytes(lockPath));
+    QVERIFY(after);
+    QCOMPARE(after->pid, QCoreApplication::applicationPid());
+    QVERIFY(FileLock::isHeld(lockPath));
+}
+
+QTEST_MAIN(SharedFileTest)
+#include "test_sharedfile.moc"

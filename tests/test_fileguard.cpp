@@ -1,0 +1,210 @@
+// Guarding a log on disk: what counts as a change by someone else, the lock
+// file beside an open log, and which recovery copies belong to dead runs.
+
+#include "crashrecovery.h"
+#include "fileguard.h"
+
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cctype>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Sets path's modification time back to what it was in before.
+void keepTime(const QString &path, const struct stat &before)
+{
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+struct ChangeCase
+{
+    const char *name;
+    std::function<void(const QString &path)> change;
+    bool stillMatches;
+};
+
+class DiskChange : public ::testing::TestWithParam<ChangeCase>
+{
+};
+
+TEST_P(DiskChange, IsSeen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.pmr"));
+    ASSERT_TRUE(writeFile(path, "first version"));
+    const DiskSnapshot snapshot = DiskSnapshot::take(path);
+    GetParam().change(path);
+    EXPECT_EQ(snapshot.stillMatches(path), GetParam().stillMatches);
+}
+
+const ChangeCase kChanges[] = {
+    {"untouched", [](const QString &) {}, true},
+    {"same size and time, other bytes",
+     [](const QString &path) {
+         struct stat before {};
+         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         file.write("FIRST");
+         file.close();
+         keepTime(path, before);
+     },
+     false},
+    {"replaced by the same bytes",
+     [](const QString &path) {
+         const QString other = path + QStringLiteral(".new");
+         ASSERT_TRUE(writeFile(other, "first version"));
+         ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+     },
+     false},
+    {"grown", [](const QString &path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::Append));
+         file.write("!");
+     },
+     false},
+    {"only touched",
+     [](const QString &path) {
+         struct stat before {};
+         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+         before.st_mtim.tv_sec -= 10;
+         keepTime(path, before);
+     },
+     false},
+    {"removed", [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Snapshots, DiskChange, ::testing::ValuesIn(kChanges),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             std::replace_if(name.begin(), name.end(),
+                                             [](char c) { return !std::isalnum(uchar(c)); }, '_');
+                             return name;
+                         });
+
+TEST(DocumentLockFile, OwnerLineReadsBack)
+{
+    const DocumentLock::Owner owner{4242, QStringLiteral("desk,top"), QStringLiteral("hanako"),
+                                    QDateTime(QDate(2024, 5, 1), QTime(7, 30), Qt::UTC)};
+    const QByteArray line = DocumentLock::format(owner);
+    EXPECT_EQ(line, QByteArray("4242,desk top,hanako,2024-05-01T07:30:00Z\n"));
+    const std::optional<DocumentLock::Owner> read = DocumentLock::parse(line);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->pid, 4242);
+    EXPECT_EQ(read->host, QStringLiteral("desk top"));
+    EXPECT_EQ(read->user, QStringLiteral("hanako"));
+    EXPECT_EQ(read->since, owner.since);
+    for (const char *bad : {"", "x,host,user,time", "1,2,3"})
+        EXPECT_FALSE(DocumentLock::parse(bad)) << bad;
+}
+
+TEST(DocumentLockFile, HeldLockIsAnotherOwnerAndStaleOneIsTakenOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("log.pmr"));
+    const QString lockPath = dir.filePath(QStringLiteral(".~lock.log.pmr#"));
+    EXPECT_EQ(DocumentLock::lockPathFor(log), lockPath);
+
+    DocumentLock first;
+    DocumentLock second;
+    EXPECT_FALSE(second.otherOwner(log));
+
+    // Left by a run that is gone (the pid is alive, but holds no lock).
+    ASSERT_TRUE(writeFile(lockPath, "1,host,root,2024-01-01T00:00:00Z\n"));
+    EXPECT_FALSE(second.otherOwner(log));
+    ASSERT_TRUE(first.acquire(log));
+    EXPECT_EQ(DocumentLock::parse(readFile(lockPath))->pid, QCoreApplication::applicationPid());
+    EXPECT_FALSE(first.otherOwner(log));
+
+    const std::optional<DocumentLock::Owner> other = second.otherOwner(log);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->pid, QCoreApplication::applicationPid());
+    EXPECT_FALSE(second.acquire(log));
+
+    first.release();
+    EXPECT_FALSE(QFile::exists(lockPath));
+    EXPECT_TRUE(second.acquire(log));
+}
+
+// Which copies in the recovery folder are offered: those no run holds,
+// whatever process their name carries, each with its path file.
+enum class CopyLock { None, Unheld, Held };
+
+struct CopyCase
+{
+    const char *name;
+    CopyLock lock;
+    bool withPathFile;
+    bool found;
+};
+
+class RecoveryCopies : public ::testing::TestWithParam<CopyCase>
+{
+};
+
+TEST_P(RecoveryCopies, AreFoundByTheirLock)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Named after this very process, which is alive: the name says nothing.
+    const QString base =
+        dir.filePath(QStringLiteral("recovery-%1").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(writeFile(base + QStringLiteral(".pmr"), {}));
+    if (GetParam().withPathFile) {
+        ASSERT_TRUE(writeFile(base + QStringLiteral(".path"), "/home/a/log.pmr"));
+    }
+    if (GetParam().lock == CopyLock::Unheld) {
+        ASSERT_TRUE(writeFile(base + QStringLiteral(".lock"), {}));
+    }
+    FileLock holder;
+    if (GetParam().lock == CopyLock::Held) {
+        ASSERT_EQ(holder.tryLock(base + QStringLiteral(".lock"), true), FileLock::Result::Locked);
+    }
+
+    const QList<CrashRecovery::Orphan> orphans = CrashRecovery::findOrphans(dir.path());
+    ASSERT_EQ(orphans.size(), GetParam().found ? 1 : 0);
+    if (!GetParam().found)
+        return;
+    EXPECT_EQ(orphans[0].originalPath, QStringLiteral("/home/a/log.pmr"));
+    // Claimed while the list lives: another start does not take it too.
+    EXPECT_TRUE(FileLock::isHeld(base + QStringLiteral(".lock")));
+    EXPECT_TRUE(CrashRecovery::findOrphans(dir.path()).isEmpty());
+}
+
+const CopyCase kCopies[] = {
+    {"no_lock_file", CopyLock::None, true, true},
+    {"lock_file_nobody_holds", CopyLock::Unheld, true, true},
+    {"lock_held_by_a_running_program", CopyLock::Held, true, false},
+    {"no_path_file", CopyLock::None, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Orphans, RecoveryCopies, ::testing::ValuesIn(kCopies),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
