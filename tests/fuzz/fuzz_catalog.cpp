@@ -36,12 +36,13 @@ std::optional<QStringList> wholeTextLines(const QByteArray &bytes)
     if (const qsizetype eof = text.indexOf(QChar(0x1A)); eof >= 0)
         text.truncate(eof);
     QStringList lines = text.split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();   // text ending in LF: no line after it
+    // Every part but the last was ended by an LF.
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         if (lines[i].endsWith(u'\r'))
             lines[i].chop(1);
     }
+    if (lines.last().isEmpty())
+        lines.removeLast();   // text ending in LF: no line after it
     return lines;
 }
 
