@@ -338,13 +338,13 @@ TEST_F(CommandLine, UnreadableLogPrintsTheReason)
 // Each run has a time limit and an address-space limit, so that a reader that
 // blocks or piles up memory fails the row instead of hanging or swamping the
 // machine. The limit leaves the program its usual mappings plus a margin far
-// below what the faults took (gigabytes).
+// below what the faults took (0.8 to 2.6 GB); the program needs under 100 MB.
 // AddressSanitizer reserves terabytes of address space up front, so its
 // builds keep only the time limit.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr rlim_t kAddressSpace = RLIM_INFINITY;
 #else
-constexpr rlim_t kAddressSpace = rlim_t(1536) << 20;
+constexpr rlim_t kAddressSpace = rlim_t(512) << 20;
 #endif
 constexpr int kTimeoutMs = 120000;
 
