@@ -3,6 +3,7 @@
 #include "calendarcursor.h"
 #include "daysummary.h"
 #include "foodcatalog.h"
+#include "loadlog.h"
 #include "pomaridoc.h"
 #include "recordjson.h"
 #include "registration.h"
@@ -52,9 +53,9 @@ std::optional<int> loadCatalog(FoodCatalog &catalog, const QString &explicitDir)
                 ExitCatalogMissing);
 }
 
-std::optional<int> openLog(CPomariDoc &doc, const QString &path)
+std::optional<int> openLog(MealLog &log, const QString &path)
 {
-    const RecordStatus status = doc.OnOpenDocument(path);
+    const RecordStatus status = loadLog(path, log);
     if (status.ok())
         return std::nullopt;
     return fail(openFailureMessage(status));
@@ -75,12 +76,12 @@ int printDay(const QString &dayText, const QString &catalogDir, const QStringLis
     FoodCatalog catalog;
     if (const auto status = loadCatalog(catalog, catalogDir))
         return *status;
-    CPomariDoc doc;
+    MealLog log;
     if (!files.isEmpty()) {
-        if (const auto status = openLog(doc, files.first()))
+        if (const auto status = openLog(log, files.first()))
             return *status;
     }
-    const DaySummary summary = ComposeDaySummary(CalendarCursor(date), doc, catalog);
+    const DaySummary summary = ComposeDaySummary(CalendarCursor(date), log, catalog);
     printLine(summary.m_header);
     const std::pair<QString, const QStringList *> meals[] = {
         {QStringLiteral("朝食"), &summary.m_breakfastEntries},
@@ -110,10 +111,10 @@ int listCatalog(const QString &catalogDir)
 
 int exportJson(const QString &path)
 {
-    CPomariDoc doc;
-    if (const auto status = openLog(doc, path))
+    MealLog log;
+    if (const auto status = openLog(log, path))
         return *status;
-    const QByteArray json = mealLogToJson(doc);
+    const QByteArray json = mealLogToJson(log);
     std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
     return ExitOk;
 }

@@ -3,6 +3,7 @@
 #include "formtemplate.h"
 #include "inputdialog.h"
 #include "pomaridoc.h"
+#include "shownitem.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -23,7 +24,9 @@ QFont labelFont()
 void fillList(QListWidget *list, const QStringList &entries)
 {
     list->clear();
-    list->addItems(entries);
+    for (const QString &entry : entries)
+        list->addItem(shownItemText(entry));
+    setToolTipsOfCutRows(list);
 }
 
 } // namespace
@@ -40,6 +43,9 @@ CPomariView::CPomariView(CPomariDoc *document, QWidget *parent, const CalendarCu
     m_breakfastList = form.control<QListWidget>(QStringLiteral("breakfastList"));
     m_lunchList = form.control<QListWidget>(QStringLiteral("lunchList"));
     m_dinnerList = form.control<QListWidget>(QStringLiteral("dinnerList"));
+    // Entries too wide for their list show whole in a tool tip instead.
+    for (QListWidget *list : {m_breakfastList, m_lunchList, m_dinnerList})
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_dateLabel = form.control<QLabel>(QStringLiteral("dateLabel"));
     m_totalLabel = form.control<QLabel>(QStringLiteral("totalLabel"));
     m_totalLabel->setFont(m_labelFont);

@@ -2,6 +2,7 @@
 
 #include "formtemplate.h"
 #include "selectitemdialog.h"
+#include "shownitem.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,7 +15,7 @@ ItemList entriesOf(const QListWidget *list)
     ItemList items;
     items.reserve(list->count());
     for (int row = 0; row < list->count(); ++row)
-        items.append(list->item(row)->text());
+        items.append(entryOfRow(list->item(row)));
     return items;
 }
 
@@ -63,9 +64,14 @@ void CInputDialog::showEvent(QShowEvent *event)
 void CInputDialog::OnInitDialog()
 {
     m_itemEdit->setText(m_item);
-    m_breakfastListBox->addItems(m_breakfastItems);
-    m_lunchListBox->addItems(m_lunchItems);
-    m_dinnerListBox->addItems(m_dinnerItems);
+    const std::pair<QListWidget *, const ItemList *> lists[] = {
+        {m_breakfastListBox, &m_breakfastItems},
+        {m_lunchListBox, &m_lunchItems},
+        {m_dinnerListBox, &m_dinnerItems}};
+    for (const auto &[list, items] : lists) {
+        for (const QString &item : *items)
+            list->addItem(newEntryRow(item));
+    }
 }
 
 void CInputDialog::OnBnClickedPickItem()
@@ -81,7 +87,7 @@ void CInputDialog::OnBnClickedPickItem()
 void CInputDialog::addPickedItem(QListWidget *list)
 {
     if (!m_item.isEmpty())
-        list->addItem(m_item);
+        list->addItem(newEntryRow(m_item));
 }
 
 void CInputDialog::deleteSelectedEntry(QListWidget *list)

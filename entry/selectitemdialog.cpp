@@ -2,6 +2,7 @@
 
 #include "foodcatalog.h"
 #include "formtemplate.h"
+#include "shownitem.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -52,7 +53,8 @@ void CSelectItemDialog::OnCbnSelchangeCategory()
     const int category = m_categoryCombo->currentIndex();
     if (!m_pCatalog || category < 0 || category >= FoodCatalog::kCategoryCount)
         return;
-    m_itemListBox->addItems(m_pCatalog->GetCategoryItems(category));
+    for (const QString &item : m_pCatalog->GetCategoryItems(category))
+        m_itemListBox->addItem(newEntryRow(item));
     m_itemListBox->clearSelection();
 }
 
@@ -66,6 +68,6 @@ void CSelectItemDialog::accept()
         box.exec();
         return;
     }
-    m_selection = selected.first()->text();
+    m_selection = entryOfRow(selected.first());
     QDialog::accept();
 }

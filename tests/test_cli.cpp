@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <string_view>
 
 using namespace std::literals;
@@ -79,7 +83,30 @@ protected:
     RunResult run(const QStringList &arguments, const QString &workingDir = {},
                   const QByteArray &input = {}) const
     {
+        return runLimited(arguments, {}, workingDir, input);
+    }
+
+    // What a run may take before it counts as a hang or a memory blow-up.
+    struct Limits
+    {
+        rlim_t addressSpace = RLIM_INFINITY;
+        int timeoutMs = 120000;
+        QProcess *feeder = nullptr;   // writes the program's standard input
+    };
+
+    RunResult runLimited(const QStringList &arguments, const Limits &limits,
+                         const QString &workingDir = {}, const QByteArray &input = {}) const
+    {
         QProcess process;
+        const rlim_t addressSpace = limits.addressSpace;
+        process.setChildProcessModifier([addressSpace] {
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+        if (limits.feeder) {
+            limits.feeder->setStandardOutputProcess(&process);
+            limits.feeder->start();
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
@@ -94,12 +121,14 @@ protected:
             ADD_FAILURE() << "could not start " << POMARI_EXECUTABLE;
             return result;
         }
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(120000)) {
+        if (!limits.feeder) {
+            process.write(input);
+            process.closeWriteChannel();
+        }
+        if (!process.waitForFinished(limits.timeoutMs)) {
             process.kill();
             process.waitForFinished();
-            ADD_FAILURE() << "pomari did not finish";
+            ADD_FAILURE() << "pomari did not finish within " << limits.timeoutMs << " ms";
             return result;
         }
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -303,6 +332,169 @@ TEST_F(CommandLine, UnreadableLogPrintsTheReason)
         }
     }
 }
+
+// --- Hostile inputs: hangs and memory -------------------------------------------------------
+
+// Each run has a time limit and an address-space limit, so that a reader that
+// blocks or piles up memory fails the row instead of hanging or swamping the
+// machine. The limit leaves the program its usual mappings plus a margin far
+// below what the faults took (0.8 to 2.6 GB); the program needs under 100 MB.
+// AddressSanitizer reserves terabytes of address space up front, so its
+// builds keep only the time limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t kAddressSpace = RLIM_INFINITY;
+#else
+constexpr rlim_t kAddressSpace = rlim_t(512) << 20;
+#endif
+constexpr int kTimeoutMs = 120000;
+
+struct HostileInputCase
+{
+    const char *name;
+    // Makes the hostile file in dir (whose catalog folder holds four good
+    // files) and gives the arguments.
+    std::function<QStringList(const QString &dir, const QString &catalog)> prepare;
+    int status;
+    // A part of standard error, or of standard output for a success.
+    QString part;
+    // A shell command whose output is the program's standard input.
+    const char *feeder = nullptr;
+};
+
+void PrintTo(const HostileInputCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HostileInput : public CommandLine, public ::testing::WithParamInterface<HostileInputCase>
+{
+};
+
+TEST_P(HostileInput, FailsCleanlyWithinLimits)
+{
+    const HostileInputCase &c = GetParam();
+    const QStringList arguments = c.prepare(m_dir.path(), catalogDir());
+    if (HasFatalFailure())
+        return;
+    QProcess feeder;
+    Limits limits{kAddressSpace, kTimeoutMs, nullptr};
+    if (c.feeder) {
+        feeder.setProgram(QStringLiteral("/bin/sh"));
+        feeder.setArguments({QStringLiteral("-c"), QLatin1String(c.feeder)});
+        limits.feeder = &feeder;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const RunResult result = runLimited(arguments, limits);
+    feeder.kill();
+    feeder.waitForFinished();
+    EXPECT_EQ(result.exitCode, c.status) << result.err.toStdString();
+    EXPECT_TRUE((c.status == 0 ? result.out : result.err).contains(c.part))
+        << "stderr: " << result.err.toStdString();
+    RecordProperty("milliseconds", int(timer.elapsed()));
+}
+
+QString makeFifo(const QString &path)
+{
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    return path;
+}
+
+QString catalogFile(const QString &catalog)
+{
+    return QDir(catalog).filePath(QStringLiteral("syupomari.txt"));
+}
+
+const char kNotAFormat[] = "予期しないファイル形式です。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileInput,
+    ::testing::Values(
+        HostileInputCase{"RecordFifoNobodyWrites",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--export-json", makeFifo(dir + "/log.pmr")};
+                         },
+                         1, kNotAFormat},
+        HostileInputCase{"DayOfRecordFifoNobodyWrites",
+                         [](const QString &dir, const QString &catalog) {
+                             return QStringList{"--day", "2020-02-29", "--catalog", catalog,
+                                                makeFifo(dir + "/log.pmr")};
+                         },
+                         1, kNotAFormat},
+        HostileInputCase{"CatalogFifoNobodyWrites",
+                         [](const QString &, const QString &catalog) {
+                             QFile::remove(catalogFile(catalog));
+                             makeFifo(catalogFile(catalog));
+                             return QStringList{"--list-catalog", "--catalog", catalog};
+                         },
+                         2, "syupomari.txt を開けません。"},
+        HostileInputCase{"CatalogLinkedToDevZero",
+                         [](const QString &, const QString &catalog) {
+                             QFile::remove(catalogFile(catalog));
+                             EXPECT_TRUE(QFile::link("/dev/zero", catalogFile(catalog)));
+                             return QStringList{"--list-catalog", "--catalog", catalog};
+                         },
+                         2, "syupomari.txt を開けません。"},
+        HostileInputCase{"CatalogFolder",
+                         [](const QString &, const QString &catalog) {
+                             QFile::remove(catalogFile(catalog));
+                             EXPECT_TRUE(QDir().mkdir(catalogFile(catalog)));
+                             return QStringList{"--list-catalog", "--catalog", catalog};
+                         },
+                         2, "syupomari.txt を開けません。"},
+        HostileInputCase{"CatalogOf100MBOfEmptyLines",
+                         [](const QString &, const QString &catalog) {
+                             QFile file(QDir(catalog).filePath(QStringLiteral("syusai.txt")));
+                             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+                             const QByteArray block(1 << 20, '\n');
+                             for (int i = 0; i < 100; ++i)
+                                 file.write(block);
+                             file.write("焼き魚:150\n");
+                             return QStringList{"--list-catalog", "--catalog", catalog};
+                         },
+                         0, "  焼き魚:150\n"},
+        HostileInputCase{"ExportDevUrandom",
+                         [](const QString &, const QString &) {
+                             return QStringList{"--export-json", "/dev/urandom"};
+                         },
+                         1, "/dev/urandom へのアクセスは拒否されました。"},
+        HostileInputCase{"DayOfDevZero",
+                         [](const QString &, const QString &catalog) {
+                             return QStringList{"--day", "2020-02-29", "--catalog", catalog,
+                                                "/dev/zero"};
+                         },
+                         1, "/dev/zero へのアクセスは拒否されました。"},
+        HostileInputCase{"RecordFolder",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--export-json", dir};
+                         },
+                         1, "に正しくないパスが含まれています。"},
+        // A pipe is still read; one that never ends stops at 1 GiB. Its
+        // entries all repeat the empty key, so only the cap can end it.
+        HostileInputCase{"EndlessPipe",
+                         [](const QString &, const QString &) {
+                             return QStringList{"--export-json", "/dev/stdin"};
+                         },
+                         1, "/dev/stdin へのアクセス中に予期しないエラーが発生しました。",
+                         "printf '\\377\\377\\377\\177'; exec cat /dev/zero"},
+        // 10 million entries of one key in 50 MB: only the first is kept.
+        HostileInputCase{"TenMillionRepeatedKeys",
+                         [](const QString &dir, const QString &) {
+                             const QString log = dir + "/repeated.pmr";
+                             QFile file(log);
+                             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                             file.write(RecordBytes().i32(10'000'000));
+                             const QByteArray entry = RecordBytes().u8(1).u8('k').i32(0);
+                             QByteArray block;
+                             for (int i = 0; i < 100'000; ++i)
+                                 block.append(entry);
+                             for (int i = 0; i < 100; ++i)
+                                 file.write(block);
+                             file.write(RecordBytes().i32(0).i32(0));
+                             return QStringList{"--export-json", log};
+                         },
+                         0, "\"k\": []"}),
+    [](const ::testing::TestParamInfo<HostileInputCase> &info) { return info.param.name; });
 
 // --- JSON ------------------------------------------------------------------------------------
 
