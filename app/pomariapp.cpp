@@ -1,5 +1,6 @@
 #include "pomariapp.h"
 
+#include "commandline.h"
 #include "crashrecovery.h"
 #include "documentcommands.h"
 #include "foodcatalog.h"
@@ -10,7 +11,6 @@
 #include "prompts.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -69,15 +69,13 @@ std::optional<int> CPomariApp::InitInstance()
         m_recentFiles.read(settings);
     }
 
-    QCommandLineParser parser;
-    const QCommandLineOption catalogOption(QStringLiteral("catalog"), {}, QStringLiteral("DIR"));
-    parser.addOption(catalogOption);
-    parser.parse(m_arguments);
-    const QStringList files = parser.positionalArguments();
+    // main() has refused arguments the window does not take.
+    const CommandLine commandLine = parseCommandLine(m_arguments);
+    const QStringList &files = commandLine.files;
 
     m_document = std::make_unique<CPomariDoc>();
     auto *view = new CPomariView(m_document.get());
-    const QString catalogDir = findCatalogDir(parser.value(catalogOption));
+    const QString catalogDir = findCatalogDir(commandLine.catalogDir);
     if (const std::optional<CatalogError> error = view->LoadFoodCatalog(catalogDir)) {
         delete view;
         QMessageBox box(QMessageBox::Warning, kApplication,
