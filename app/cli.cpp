@@ -1,34 +1,42 @@
 #include "cli.h"
 
 #include "calendarcursor.h"
+#include "commandline.h"
 #include "daysummary.h"
 #include "foodcatalog.h"
-#include "pomaridoc.h"
+#include "loadlog.h"
 #include "recordfile.h"
 #include "recordjson.h"
 #include "registration.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace {
 
 enum ExitStatus { ExitOk = 0, ExitFailure = 1, ExitCatalogMissing = 2 };
 
-const QStringList kModeOptions = {QStringLiteral("day"), QStringLiteral("list-catalog"),
-                                  QStringLiteral("export-json"),
-                                  QStringLiteral("import-json"), QStringLiteral("help"),
-                                  QStringLiteral("version"), QStringLiteral("register"),
-                                  QStringLiteral("unregister")};
+// The first failed write to standard output; nothing more is written
+// after it, and the run ends with a failure.
+int g_outputErrno = 0;
+
+void print(FILE *stream, const QByteArray &bytes)
+{
+    if (stream == stdout && g_outputErrno != 0)
+        return;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) != size_t(bytes.size())
+        && stream == stdout)
+        g_outputErrno = errno;
+}
 
 void print(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    print(stream, text.toUtf8());
 }
 
 void printLine(const QString &text)
@@ -54,9 +62,9 @@ std::optional<int> loadCatalog(FoodCatalog &catalog, const QString &explicitDir)
                 ExitCatalogMissing);
 }
 
-std::optional<int> openLog(CPomariDoc &doc, const QString &path)
+std::optional<int> openLog(MealLog &log, const QString &path)
 {
-    const RecordStatus status = doc.OnOpenDocument(path);
+    const RecordStatus status = loadLog(path, log);
     if (status.ok())
         return std::nullopt;
     return fail(openFailureMessage(status));
@@ -72,17 +80,15 @@ int printDay(const QString &dayText, const QString &catalogDir, const QStringLis
             return fail(QStringLiteral("--day: YYYY-MM-DD (0001-01-01 to 9999-12-31) or today: %1")
                             .arg(dayText));
     }
-    if (files.size() > 1)
-        return fail(QStringLiteral("--day reads at most one log file"));
     FoodCatalog catalog;
     if (const auto status = loadCatalog(catalog, catalogDir))
         return *status;
-    CPomariDoc doc;
+    MealLog log;
     if (!files.isEmpty()) {
-        if (const auto status = openLog(doc, files.first()))
+        if (const auto status = openLog(log, files.first()))
             return *status;
     }
-    const DaySummary summary = ComposeDaySummary(CalendarCursor(date), doc.log(), catalog);
+    const DaySummary summary = ComposeDaySummary(CalendarCursor(date), log, catalog);
     printLine(summary.m_header);
     for (const Meal meal : kMeals) {
         printLine(mealLabel(meal));
@@ -108,11 +114,10 @@ int listCatalog(const QString &catalogDir)
 
 int exportJson(const QString &path)
 {
-    CPomariDoc doc;
-    if (const auto status = openLog(doc, path))
+    MealLog log;
+    if (const auto status = openLog(log, path))
         return *status;
-    const QByteArray json = mealLogToJson(doc.log());
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    print(stdout, mealLogToJson(log));
     return ExitOk;
 }
 
@@ -125,6 +130,17 @@ int importJson(const QString &jsonPath, const QString &outPath)
     std::optional<MealLog> log = mealLogFromJson(input.readAll(), error);
     if (!log)
         return fail(QStringLiteral("%1: %2").arg(jsonPath, error));
+    // Keys that are not dates are kept, so that an export imports back
+    // as it was; but the user learns that no day will show them.
+    qsizetype unshown = 0;
+    for (const Meal meal : kMeals) {
+        for (const MealTable::Entry &entry : log->table(meal))
+            unshown += CalendarCursor::isShownKey(entry.key) ? 0 : 1;
+    }
+    if (unshown > 0)
+        print(stderr, QStringLiteral("warning: no day shows the meals of %1 of the keys: they are "
+                                     "not dates (YYYYMMDD, 00010101 to 99991231)\n")
+                          .arg(unshown));
     QSaveFile file(outPath);
     RecordStatus status;
     if (!file.open(QIODevice::WriteOnly) || !writeRecords(file, *log).ok() || !file.commit())
@@ -144,77 +160,54 @@ int reportRegistration(const RegistrationResult &result)
     return result.ok() ? ExitOk : fail(result.error);
 }
 
-} // namespace
-
-bool wantsCommandLineMode(const QStringList &arguments)
+int runMode(const CommandLine &commandLine)
 {
-    for (const QString &argument : arguments.mid(1)) {
-        for (const QString &option : kModeOptions) {
-            const QString flag = QStringLiteral("--") + option;
-            if (argument == flag || argument.startsWith(flag + u'='))
-                return true;
-        }
-        if (argument == u"-h" || argument == u"-v" || argument == u"-?")
-            return true;
+    if (!commandLine.error.isEmpty()) {
+        print(stderr, commandLine.error);
+        return ExitFailure;
     }
-    return false;
+    const QString &value = commandLine.value;
+    switch (commandLine.mode) {
+    case Mode::Day:
+        return printDay(value, commandLine.catalogDir, commandLine.files);
+    case Mode::ListCatalog:
+        return listCatalog(commandLine.catalogDir);
+    case Mode::ExportJson:
+        return exportJson(value);
+    case Mode::ImportJson:
+        return importJson(value, commandLine.files.first());
+    case Mode::Register:
+        return reportRegistration(registerForUser(QCoreApplication::applicationFilePath()));
+    case Mode::Unregister:
+        return reportRegistration(unregisterForUser());
+    case Mode::Help:
+    case Mode::HelpAll:
+        print(stdout, helpText(commandLine.mode == Mode::HelpAll));
+        return ExitOk;
+    case Mode::Version:
+        printLine(QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion());
+        return ExitOk;
+    case Mode::Window:
+        break;
+    }
+    Q_UNREACHABLE(); // main() opens the window itself
+    return ExitFailure;
 }
 
-int runCommandLine(const QStringList &arguments)
-{
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Pomari: 毎日の食事とカロリーの記録"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption dayOption(
-        QStringLiteral("day"), QStringLiteral("Print the meals and calories of DATE (YYYY-MM-DD or today)."),
-        QStringLiteral("DATE"));
-    const QCommandLineOption catalogOption(
-        QStringLiteral("catalog"), QStringLiteral("Read the food catalog from DIR."),
-        QStringLiteral("DIR"));
-    const QCommandLineOption listOption(QStringLiteral("list-catalog"),
-                                        QStringLiteral("Print the food catalog."));
-    const QCommandLineOption exportOption(
-        QStringLiteral("export-json"), QStringLiteral("Print the log in FILE as JSON."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption importOption(
-        QStringLiteral("import-json"),
-        QStringLiteral("Write the JSON log in FILE to the record file given after it."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption registerOption(
-        QStringLiteral("register"),
-        QStringLiteral("Install the desktop entry, the .pmr file type and the icons for this user."));
-    const QCommandLineOption unregisterOption(
-        QStringLiteral("unregister"), QStringLiteral("Remove what --register installed."));
-    parser.addOptions({dayOption, catalogOption, listOption, exportOption, importOption,
-                       registerOption, unregisterOption});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A record file (.pmr)."),
-                                 QStringLiteral("[FILE]"));
-    if (!parser.parse(arguments))
-        return fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(ExitOk);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
+} // namespace
 
-    const QStringList files = parser.positionalArguments();
-    if (parser.isSet(registerOption) || parser.isSet(unregisterOption)) {
-        if (!files.isEmpty() || (parser.isSet(registerOption) && parser.isSet(unregisterOption)))
-            return fail(QStringLiteral("--register and --unregister take nothing else"));
-        return reportRegistration(parser.isSet(registerOption)
-                                      ? registerForUser(QCoreApplication::applicationFilePath())
-                                      : unregisterForUser());
-    }
-    if (parser.isSet(dayOption))
-        return printDay(parser.value(dayOption), parser.value(catalogOption), files);
-    if (parser.isSet(listOption))
-        return listCatalog(parser.value(catalogOption));
-    if (parser.isSet(exportOption))
-        return exportJson(parser.value(exportOption));
-    if (parser.isSet(importOption)) {
-        if (files.size() != 1)
-            return fail(QStringLiteral("--import-json FILE.json OUT.pmr"));
-        return importJson(parser.value(importOption), files.first());
-    }
-    return fail(parser.helpText());
+int runCommandLine(const CommandLine &commandLine)
+{
+    // A reader that stops early (| head -1) closes the pipe: the next write
+    // then fails with EPIPE, which ends the run quietly with a failure,
+    // instead of the signal killing the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    const int status = runMode(commandLine);
+    if (std::fflush(stdout) != 0 && g_outputErrno == 0)
+        g_outputErrno = errno;
+    if (g_outputErrno == 0)
+        return status;
+    if (g_outputErrno != EPIPE)
+        fail(QStringLiteral("cannot write to standard output: %1").arg(qt_error_string(g_outputErrno)));
+    return ExitFailure;
 }

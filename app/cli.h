@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QStringList>
+struct CommandLine;
 
-// Whether the arguments ask for one of the command-line modes, which need
-// no display and create no window.
-bool wantsCommandLineMode(const QStringList &arguments);
-
-// Runs the command-line mode the arguments ask for, printing to standard
-// output and standard error; returns the process exit status. Needs a
-// QCoreApplication.
-int runCommandLine(const QStringList &arguments);
+// Runs a command-line mode, or refuses arguments parseCommandLine refused,
+// printing to standard output and standard error; returns the process exit
+// status. A failed write to standard output is a failure. Needs a
+// QCoreApplication for the modes.
+int runCommandLine(const CommandLine &commandLine);

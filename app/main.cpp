@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "commandline.h"
 #include "pomariapp.h"
 
 #include <QApplication>
@@ -14,14 +15,6 @@ bool hasDisplay()
            || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-QStringList argumentsOf(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
 void describeApplication()
 {
     QCoreApplication::setApplicationName(CPomariApp::kApplication);
@@ -33,10 +26,13 @@ void describeApplication()
 
 int main(int argc, char *argv[])
 {
-    if (wantsCommandLineMode(argumentsOf(argc, argv))) {
+    // The arguments are checked before anything else, so that a wrong one
+    // is refused the same way with or without a display.
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    if (commandLine.mode != Mode::Window || !commandLine.error.isEmpty()) {
         QCoreApplication app(argc, argv);
         describeApplication();
-        return runCommandLine(QCoreApplication::arguments());
+        return runCommandLine(commandLine);
     }
     if (!hasDisplay()) {
         std::fputs("ディスプレイがありません。xvfb-run -a pomari で起動できます。 / "

@@ -1,5 +1,6 @@
 #include "pomariapp.h"
 
+#include "commandline.h"
 #include "crashrecovery.h"
 #include "documentcommands.h"
 #include "edithistory.h"
@@ -11,7 +12,6 @@
 #include "prompts.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -70,15 +70,13 @@ std::optional<int> CPomariApp::InitInstance()
         m_recentFiles.read(settings);
     }
 
-    QCommandLineParser parser;
-    const QCommandLineOption catalogOption(QStringLiteral("catalog"), {}, QStringLiteral("DIR"));
-    parser.addOption(catalogOption);
-    parser.parse(m_arguments);
-    const QStringList files = parser.positionalArguments();
+    // main() has refused arguments the window does not take.
+    const CommandLine commandLine = parseCommandLine(m_arguments);
+    const QStringList &files = commandLine.files;
 
     m_document = std::make_unique<CPomariDoc>();
     m_catalog = std::make_unique<FoodCatalog>();
-    const QString catalogDir = findCatalogDir(parser.value(catalogOption));
+    const QString catalogDir = findCatalogDir(commandLine.catalogDir);
     if (const std::optional<CatalogError> error = m_catalog->LoadFoodCatalog(catalogDir)) {
         QMessageBox box(QMessageBox::Warning, kApplication,
                         QStringLiteral("空のドキュメントの作成に失敗しました。"), QMessageBox::Ok);

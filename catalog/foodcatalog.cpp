@@ -1,5 +1,8 @@
 #include "foodcatalog.h"
 
+#include "readablefile.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,39 +28,127 @@ const std::array<QString, FoodCatalog::kCategoryCount> &FoodCatalog::fileNames()
     return names;
 }
 
-std::optional<QString> decodeCatalogText(const QByteArray &bytes)
+namespace {
+
+constexpr qint64 kReadChunk = 64 * 1024;
+
+// Splits the bytes of one encoding into lines and decodes each line on its
+// own, so that memory follows the longest line, not the file. An LF never
+// occurs inside another character in UTF-8, nor off a code-unit boundary
+// in UTF-16LE, so splitting before decoding gives the lines that decoding
+// the whole text would.
+class LineSplitter
 {
-    if (bytes.startsWith("\xFE\xFF"))
-        return std::nullopt;
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        return QString(decoder.decode(QByteArrayView(bytes).sliced(2)));
+public:
+    LineSplitter(QStringDecoder::Encoding encoding, const std::function<void(QStringView)> &onLine)
+        : m_utf16(encoding == QStringDecoder::Utf16LE)
+        , m_encoding(encoding)
+        , m_onLine(onLine)
+    {
     }
-    QByteArrayView body(bytes);
-    if (body.startsWith("\xEF\xBB\xBF"))
-        body = body.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    return QString(decoder.decode(body));
+
+    // Takes the next bytes; false once U+001A has ended the text.
+    bool feed(QByteArrayView bytes)
+    {
+        m_pending.append(bytes);
+        qsizetype start = 0;
+        for (qsizetype end; (end = findLineFeed(start)) >= 0;) {
+            const bool more = passLine(QByteArrayView(m_pending).sliced(start, end - start), true);
+            start = end + (m_utf16 ? 2 : 1);
+            if (!more)
+                return false;
+        }
+        m_pending.remove(0, start);
+        return true;
+    }
+
+    // The last line, which has no LF after it.
+    void finish()
+    {
+        if (!m_pending.isEmpty())
+            passLine(m_pending, false);
+        m_pending.clear();
+    }
+
+private:
+    qsizetype findLineFeed(qsizetype from) const
+    {
+        if (!m_utf16)
+            return m_pending.indexOf('\n', from);
+        for (qsizetype i = from; i + 1 < m_pending.size(); i += 2) {
+            if (m_pending[i] == '\n' && m_pending[i + 1] == '\0')
+                return i;
+        }
+        return -1;
+    }
+
+    // Passes one line on; false when U+001A in it ended the text.
+    bool passLine(QByteArrayView bytes, bool endedByLineFeed)
+    {
+        if (bytes.isEmpty()) {
+            m_onLine({});
+            return true;
+        }
+        // Every line is decoded as a text of its own: a U+FEFF at its start
+        // is a character, not a mark.
+        QStringDecoder decoder(m_encoding, QStringDecoder::Flag::Stateless
+                                               | QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(bytes);
+        QStringView line(text);
+        const qsizetype eof = line.indexOf(QChar(0x1A));
+        if (eof >= 0) {
+            if (eof > 0)
+                m_onLine(line.first(eof));
+            return false;
+        }
+        if (endedByLineFeed && line.endsWith(u'\r'))
+            line.chop(1);
+        m_onLine(line);
+        return true;
+    }
+
+    bool m_utf16;
+    QStringDecoder::Encoding m_encoding;
+    const std::function<void(QStringView)> &m_onLine;
+    QByteArray m_pending;
+};
+
+bool hasBigEndianMark(QByteArrayView start)
+{
+    return start.startsWith("\xFE\xFF");
 }
 
-QStringList splitCatalogLines(QStringView text)
+} // namespace
+
+CatalogTextRead readCatalogLines(QIODevice &device, const std::function<void(QStringView)> &onLine)
 {
-    const qsizetype eof = text.indexOf(QChar(0x1A));
-    if (eof >= 0)
-        text = text.first(eof);
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        const qsizetype next = end < 0 ? text.size() : end + 1;
-        if (end < 0)
-            end = text.size();
-        else if (end > start && text[end - 1] == u'\r')
-            --end;
-        lines.append(text.sliced(start, end - start).toString());
-        start = next;
+    const QByteArray start = device.peek(3);
+    if (hasBigEndianMark(start))
+        return CatalogTextRead::Refused;
+    QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
+    qint64 markSize = 0;
+    if (start.startsWith("\xFF\xFE")) {
+        encoding = QStringDecoder::Utf16LE;
+        markSize = 2;
+    } else if (start.startsWith("\xEF\xBB\xBF")) {
+        markSize = 3;
     }
-    return lines;
+    // Only the one mark is dropped: a second U+FEFF begins the first line.
+    if (markSize > 0 && device.skip(markSize) != markSize)
+        return CatalogTextRead::ReadError;
+    LineSplitter splitter(encoding, onLine);
+    QByteArray chunk(kReadChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = device.read(chunk.data(), kReadChunk);
+        if (got < 0)
+            return CatalogTextRead::ReadError;
+        if (got == 0)
+            break;
+        if (!splitter.feed(QByteArrayView(chunk).first(got)))
+            return CatalogTextRead::Ok;
+    }
+    splitter.finish();
+    return CatalogTextRead::Ok;
 }
 
 std::optional<CatalogLine> parseCatalogLine(QStringView line)
@@ -111,33 +202,36 @@ const ItemList &FoodCatalog::GetCategoryItems(int category) const
     return const_cast<FoodCatalog *>(this)->categoryList(category);
 }
 
-void FoodCatalog::addLines(int category, const QStringList &lines)
+void FoodCatalog::addLine(int category, QStringView line)
 {
-    ItemList &list = categoryList(category);
-    for (const QString &line : lines) {
-        std::optional<CatalogLine> item = parseCatalogLine(line);
-        if (!item)
-            continue;
-        list.append(item->name);
-        // One lookup: operator[] adds the name only when it is new.
-        const qsizetype known = m_calories.size();
-        Food &food = m_calories[item->name];
-        if (m_calories.size() != known)
-            food = Food{item->calorieText, calorieValue(item->calorieText), category};
-    }
+    std::optional<CatalogLine> item = parseCatalogLine(line);
+    if (!item)
+        return;
+    categoryList(category).append(item->name);
+    // One lookup: operator[] adds the name only when it is new.
+    const qsizetype known = m_calories.size();
+    Food &food = m_calories[item->name];
+    if (m_calories.size() != known)
+        food = Food{item->calorieText, calorieValue(item->calorieText), category};
+}
+
+CatalogTextRead FoodCatalog::addLinesFrom(int category, QIODevice &device)
+{
+    return readCatalogLines(device, [this, category](QStringView line) { addLine(category, line); });
 }
 
 bool FoodCatalog::loadFromContents(const std::array<QByteArray, kCategoryCount> &contents)
 {
-    std::array<QString, kCategoryCount> texts;
-    for (int category = 0; category < kCategoryCount; ++category) {
-        std::optional<QString> text = decodeCatalogText(contents[size_t(category)]);
-        if (!text)
+    for (const QByteArray &content : contents) {
+        if (hasBigEndianMark(content))
             return false;
-        texts[size_t(category)] = std::move(*text);
     }
-    for (int category = 0; category < kCategoryCount; ++category)
-        addLines(category, splitCatalogLines(texts[size_t(category)]));
+    for (int category = 0; category < kCategoryCount; ++category) {
+        QBuffer buffer;
+        buffer.setData(contents[size_t(category)]);
+        buffer.open(QIODevice::ReadOnly);
+        addLinesFrom(category, buffer);
+    }
     return true;
 }
 
@@ -146,20 +240,23 @@ std::optional<CatalogError> FoodCatalog::LoadFoodCatalog(const QString &dir)
     const QDir folder(dir);
     std::array<std::unique_ptr<QFile>, kCategoryCount> files;
     for (int category = 0; category < kCategoryCount; ++category) {
-        auto &file = files[size_t(category)];
-        file = std::make_unique<QFile>(folder.filePath(fileNames()[size_t(category)]));
-        // A big-endian byte-order mark counts as a file that cannot be opened.
-        if (!file->open(QIODevice::ReadOnly) || file->peek(2) == QByteArray("\xFE\xFF"))
-            return CatalogError{CatalogError::CannotOpen, file->fileName()};
+        const QString path = folder.filePath(fileNames()[size_t(category)]);
+        // Only a regular file is a catalog: a FIFO would wait for a writer,
+        // a device never ends. A big-endian mark counts as a file that
+        // cannot be opened.
+        ReadableFile opened = openReadable(path);
+        if (!opened.ok() || opened.kind != ReadableFile::Regular
+            || hasBigEndianMark(opened.file->peek(2)))
+            return CatalogError{CatalogError::CannotOpen, path};
+        files[size_t(category)] = std::move(opened.file);
     }
-    std::array<QByteArray, kCategoryCount> contents;
+    FoodCatalog loaded;
     for (int category = 0; category < kCategoryCount; ++category) {
         QFile &file = *files[size_t(category)];
-        contents[size_t(category)] = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        if (loaded.addLinesFrom(category, file) != CatalogTextRead::Ok)
             return CatalogError{CatalogError::CannotRead, file.fileName()};
     }
-    loadFromContents(contents);
+    *this = std::move(loaded);
     return std::nullopt;
 }
 

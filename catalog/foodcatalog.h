@@ -3,12 +3,17 @@
 #include "mealtable.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
+
+// How reading the lines of a catalog file ended.
+enum class CatalogTextRead { Ok, Refused, ReadError };
 
 // What one catalog line gives when it is accepted.
 struct CatalogLine
@@ -73,17 +78,18 @@ public:
     QHash<QString, Food> m_calories;
 
 private:
-    void addLines(int category, const QStringList &lines);
+    void addLine(int category, QStringView line);
+    CatalogTextRead addLinesFrom(int category, QIODevice &device);
     ItemList &categoryList(int category);
 };
 
-// Decodes a catalog file: a UTF-8 or UTF-16LE byte-order mark is honoured
-// (and dropped), anything else is UTF-8 with malformed bytes as U+FFFD.
-// nullopt for a UTF-16 big-endian mark, which the reader refuses.
-std::optional<QString> decodeCatalogText(const QByteArray &bytes);
-// Splits decoded text into lines: LF ends a line, CR LF counts as LF, a lone
-// CR is an ordinary character, and U+001A ends the text.
-QStringList splitCatalogLines(QStringView text);
+// Passes each line of a catalog file to onLine, in order, holding no more
+// than one line at a time. A UTF-8 or UTF-16LE byte-order mark is honoured
+// and only the first one dropped; anything else is UTF-8 with malformed
+// bytes as U+FFFD. LF ends a line, CR LF counts as LF, a lone CR is an
+// ordinary character, and U+001A ends the text. Refused for a UTF-16
+// big-endian mark, which the reader does not take.
+CatalogTextRead readCatalogLines(QIODevice &device, const std::function<void(QStringView)> &onLine);
 // The item a line names, or nullopt when the line is skipped.
 std::optional<CatalogLine> parseCatalogLine(QStringView line);
 

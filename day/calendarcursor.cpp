@@ -29,6 +29,20 @@ QString CalendarCursor::GetDateKey() const
         .arg(m_day, 2, 10, QChar(u'0'));
 }
 
+bool CalendarCursor::isShownKey(QStringView key)
+{
+    if (const qsizetype nul = key.indexOf(u'\0'); nul >= 0)
+        key = key.first(nul);
+    if (key.size() != 8)
+        return false;
+    for (const QChar c : key) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    const QDate date(key.first(4).toInt(), key.sliced(4, 2).toInt(), key.sliced(6, 2).toInt());
+    return date.isValid() && date >= firstDate();
+}
+
 void CalendarCursor::OnNextDay()
 {
     // Gregorian arithmetic, not clock arithmetic: a daylight-saving change

@@ -22,6 +22,10 @@ public:
     void OnPrevDay();
 
     QDate date() const { return QDate(m_year, m_month, m_day); }
+    // Whether some date's key finds the entry under this key. A table
+    // compares keys up to their first U+0000, so what follows it is ignored.
+    static bool isShownKey(QStringView key);
+
     static QDate firstDate() { return QDate(1, 1, 1); }
     static QDate lastDate() { return QDate(9999, 12, 31); }
 

@@ -4,6 +4,7 @@
 #include "formtemplate.h"
 #include "inputdialog.h"
 #include "pomaridoc.h"
+#include "shownitem.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -24,7 +25,9 @@ QFont labelFont()
 void fillList(QListWidget *list, const QStringList &entries)
 {
     list->clear();
-    list->addItems(entries);
+    for (const QString &entry : entries)
+        list->addItem(shownItemText(entry));
+    setToolTipsOfCutRows(list);
 }
 
 } // namespace
@@ -41,8 +44,11 @@ CPomariView::CPomariView(CPomariDoc &document, const FoodCatalog &catalog, EditH
     setObjectName(QStringLiteral("dayView"));
     const FormTemplate form = FormTemplate::build(QStringLiteral(":/forms/dayview.json"), this);
     setFixedSize(form.size());
-    for (const Meal meal : kMeals)
+    for (const Meal meal : kMeals) {
         m_lists[meal] = form.control<QListWidget>(mealJsonName(meal) + QLatin1String("List"));
+        // Entries too wide for their list show whole in a tool tip instead.
+        m_lists[meal]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     m_dateLabel = form.control<QLabel>(QStringLiteral("dateLabel"));
     m_totalLabel = form.control<QLabel>(QStringLiteral("totalLabel"));
     m_totalLabel->setFont(m_labelFont);

@@ -2,6 +2,7 @@
 
 #include "formtemplate.h"
 #include "selectitemdialog.h"
+#include "shownitem.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,7 +15,7 @@ ItemList entriesOf(const QListWidget *list)
     ItemList items;
     items.reserve(list->count());
     for (int row = 0; row < list->count(); ++row)
-        items.append(list->item(row)->text());
+        items.append(entryOfRow(list->item(row)));
     return items;
 }
 
@@ -77,8 +78,10 @@ void CInputDialog::showEvent(QShowEvent *event)
 void CInputDialog::OnInitDialog()
 {
     m_itemEdit->setText(m_item);
-    for (const Meal meal : kMeals)
-        m_listBoxes[meal]->addItems(items(meal));
+    for (const Meal meal : kMeals) {
+        for (const QString &item : items(meal))
+            m_listBoxes[meal]->addItem(newEntryRow(item));
+    }
 }
 
 void CInputDialog::OnBnClickedPickItem()
@@ -93,7 +96,7 @@ void CInputDialog::OnBnClickedPickItem()
 void CInputDialog::addPickedItem(QListWidget *list)
 {
     if (!m_item.isEmpty())
-        list->addItem(m_item);
+        list->addItem(newEntryRow(m_item));
 }
 
 void CInputDialog::deleteSelectedEntry(QListWidget *list)

@@ -2,6 +2,7 @@
 
 #include "foodcatalog.h"
 #include "formtemplate.h"
+#include "shownitem.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -53,7 +54,8 @@ void CSelectItemDialog::OnCbnSelchangeCategory()
     const int category = m_categoryCombo->currentIndex();
     if (category < 0 || category >= FoodCatalog::kCategoryCount)
         return;
-    m_itemListBox->addItems(m_catalog.GetCategoryItems(category));
+    for (const QString &item : m_catalog.GetCategoryItems(category))
+        m_itemListBox->addItem(newEntryRow(item));
     m_itemListBox->clearSelection();
 }
 
@@ -67,6 +69,6 @@ void CSelectItemDialog::accept()
         box.exec();
         return;
     }
-    m_selection = selected.first()->text();
+    m_selection = entryOfRow(selected.first());
     QDialog::accept();
 }

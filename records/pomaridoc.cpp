@@ -1,5 +1,6 @@
 #include "pomaridoc.h"
 
+#include "loadlog.h"
 #include "recordfile.h"
 
 #include <QFile>
@@ -63,21 +64,12 @@ void CPomariDoc::OnNewDocument()
 
 RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {classifyOpenFailure(path, false), path};
-
-    RecordStatus status;
-    // A pipe reports size 0 whatever it holds, so only a regular file can
-    // be taken as empty without reading it.
-    if (!file.isSequential() && file.size() == 0) {
+    bool opened = false;
+    const RecordStatus status = loadLog(path, m_log, &opened);
+    if (!opened)
+        return status;
+    if (!status.ok())
         m_log.clear();
-    } else {
-        status = Serialize(file, false);
-        if (status.error == RecordError::FileGeneric)
-            status.error = classifyIoFailure(file);
-        status.path = path;
-    }
     SetModifiedFlag(false);
     setPathAndTitle(status.ok() ? path : QString());
     emit logReplaced();
@@ -87,14 +79,9 @@ RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
 
 RecordStatus CPomariDoc::RestoreDocument(const QString &copyPath, const QString &originalPath)
 {
-    QFile file(copyPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {classifyOpenFailure(copyPath, false), copyPath};
-    RecordStatus status = Serialize(file, false);
-    if (!status.ok()) {
-        status.path = copyPath;
+    const RecordStatus status = loadLog(copyPath, m_log);
+    if (!status.ok())
         return status;
-    }
     setPathAndTitle(originalPath);
     SetModifiedFlag(true);
     emit logReplaced();

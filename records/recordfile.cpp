@@ -2,10 +2,12 @@
 
 #include "archive.h"
 
+#include <QHashFunctions>
 #include <QIODevice>
 
 #include <array>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -81,6 +83,51 @@ private:
     size_t m_count = 0;
 };
 
+// The keys of the entries kept so far. Files are written in key order, so
+// while keys ascend a comparison with the last one is enough; the first key
+// out of order starts a hash of every key kept.
+class KeysSeen
+{
+public:
+    // Whether key is new (and now seen), given the entries kept so far.
+    bool add(const std::vector<MealTable::Entry> &kept, const QString &key)
+    {
+        if (!m_hashing) {
+            if (kept.empty() || compareMealKeys(kept.back().key, key) < 0)
+                return true;
+            m_hashing = true;
+            for (const MealTable::Entry &entry : kept)
+                m_keys.insert(comparedPart(entry.key));
+        }
+        // A key repeated many times in a row is found without hashing.
+        if (m_hasLast && compareMealKeys(m_last, key) == 0)
+            return false;
+        const auto [it, added] = m_keys.insert(comparedPart(key));
+        m_last = *it;
+        m_hasLast = true;
+        return added;
+    }
+
+private:
+    // Keys compare up to their first U+0000.
+    static QStringView comparedPart(const QString &key)
+    {
+        const qsizetype nul = key.indexOf(QChar(u'\0'));
+        return nul < 0 ? QStringView(key) : QStringView(key).first(nul);
+    }
+
+    struct Hash
+    {
+        size_t operator()(QStringView key) const noexcept { return qHash(key); }
+    };
+    bool m_hashing = false;
+    QStringView m_last;
+    bool m_hasLast = false;
+    // Views into the keys of the entries kept, which outlive this set; their
+    // texts stay where they are when the entries move.
+    std::unordered_set<QStringView, Hash> m_keys;
+};
+
 class LogReader
 {
 public:
@@ -89,20 +136,28 @@ public:
     MealTable readTable(const std::array<const MealTable *, 2> &earlierTables)
     {
         std::vector<MealTable::Entry> entries;
+        KeysSeen seen;
         const int32_t entryCount = m_archive.readInt32();
         std::array<qsizetype, 2> sharedKeyHints{0, 0};
         for (int32_t i = 0; i < entryCount; ++i) {
             MealTable::Entry entry;
             entry.key = readKey(earlierTables, sharedKeyHints);
+            // The first entry of a key wins; a repeated one is dropped as it
+            // is read, items and all, so memory follows the entries kept.
+            const bool kept = seen.add(entries, entry.key);
             const int32_t itemCount = m_archive.readInt32();
-            if (itemCount > 0) {
+            if (itemCount > 0 && kept) {
                 // Never reserve for the claimed count: a hostile file could
                 // claim billions of items and hold none.
                 entry.items.reserve(std::min<qsizetype>(itemCount, kMaxItemReserve));
                 for (int32_t j = 0; j < itemCount; ++j)
                     entry.items.append(readName());
+            } else {
+                for (int32_t j = 0; j < itemCount; ++j)
+                    skipName();
             }
-            entries.push_back(std::move(entry));
+            if (kept)
+                entries.push_back(std::move(entry));
         }
         return MealTable::fromEntriesInReadOrder(std::move(entries));
     }
@@ -157,6 +212,12 @@ private:
         if (!ReadArchiveString(m_archive, m_text, longName))
             return longName;   // longer than kMaxInternedLength: not shared
         return m_names.intern(m_text.view());
+    }
+
+    void skipName()
+    {
+        QString longName;
+        ReadArchiveString(m_archive, m_text, longName);
     }
 
     ArchiveReader m_archive;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,59 @@ void appendJsonString(QByteArray &out, QStringView text)
     out.append('"');
 }
 
+// A text as JSON writes it, for messages: control characters and lone
+// surrogates are shown as escapes, never printed raw.
+QString quoted(QStringView text)
+{
+    QByteArray out;
+    appendJsonString(out, text);
+    return QString::fromUtf8(out);
+}
+
+// Where the first byte that is not part of well-formed UTF-8 is, or -1.
+// Overlong forms, encoded surrogates and values above U+10FFFF are not.
+qsizetype malformedUtf8At(const QByteArray &bytes)
+{
+    const auto byte = [&bytes](qsizetype i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
+    };
+    const auto continuation = [](unsigned c) { return c >= 0x80 && c <= 0xBF; };
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const unsigned lead = byte(i);
+        qsizetype length = 0;
+        unsigned low = 0x80, high = 0xBF; // the range of the second byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return i;
+        }
+        if (byte(i + 1) < low || byte(i + 1) > high)
+            return i;
+        for (qsizetype k = 2; k < length; ++k) {
+            if (!continuation(byte(i + k)))
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
 // A small strict JSON reader: QJsonDocument turns escaped lone surrogates
 // into U+FFFD, which would lose exactly the texts the export protects.
 class JsonReader
@@ -58,8 +113,8 @@ public:
                 });
                 if (meal == kMeals.end() || seen[*meal]) {
                     m_error = meal == kMeals.end()
-                                  ? QStringLiteral("unknown member \"%1\"").arg(name)
-                                  : QStringLiteral("member \"%1\" given twice").arg(name);
+                                  ? QStringLiteral("unknown member %1").arg(quoted(name))
+                                  : QStringLiteral("member %1 given twice").arg(quoted(name));
                     return failed(error);
                 }
                 seen[*meal] = true;
@@ -117,25 +172,50 @@ private:
         return false;
     }
 
+    // Keys may come in any order: they are gathered, sorted once and then
+    // checked for repeats, so that n keys take O(n log n) in any order.
     bool readTable(MealTable &table)
     {
         if (!expect(u'{'))
             return false;
-        if (accept(u'}'))
-            return true;
-        do {
-            QString key;
-            if (!readString(key) || !expect(u':'))
+        std::vector<MealTable::Entry> entries;
+        std::vector<qsizetype> ends; // where each entry's text ends, for the message
+        if (!accept(u'}')) {
+            do {
+                QString key;
+                if (!readString(key) || !expect(u':'))
+                    return false;
+                ItemList items;
+                if (!readItems(items))
+                    return false;
+                entries.push_back({std::move(key), std::move(items)});
+                ends.push_back(m_pos);
+            } while (accept(u','));
+            if (!expect(u'}'))
                 return false;
-            ItemList items;
-            if (!readItems(items))
-                return false;
-            if (!table.AddMealList(key, items)) {
-                m_error = QStringLiteral("date key \"%1\" given twice").arg(key);
-                return false;
-            }
-        } while (accept(u','));
-        return expect(u'}');
+        }
+        std::vector<size_t> order(entries.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        // Stable, so that equal keys stay in the order they were read.
+        std::stable_sort(order.begin(), order.end(), [&entries](size_t a, size_t b) {
+            return compareMealKeys(entries[a].key, entries[b].key) < 0;
+        });
+        // Of all repeats, the one read first is reported, as a reader that
+        // stopped there would.
+        size_t repeat = entries.size();
+        for (size_t i = 1; i < order.size(); ++i) {
+            if (compareMealKeys(entries[order[i - 1]].key, entries[order[i]].key) == 0)
+                repeat = std::min(repeat, order[i]);
+        }
+        if (repeat < entries.size()) {
+            m_pos = ends[repeat];
+            m_error = QStringLiteral("date key %1 given twice").arg(quoted(entries[repeat].key));
+            return false;
+        }
+        // In ascending order each entry goes to the end of the table.
+        for (const size_t index : order)
+            table.AddMealList(entries[index].key, entries[index].items);
+        return true;
     }
 
     bool readItems(ItemList &items)
@@ -247,5 +327,10 @@ QByteArray mealLogToJson(const MealLog &log)
 
 std::optional<MealLog> mealLogFromJson(const QByteArray &json, QString &error)
 {
+    // Decoding would turn malformed bytes into U+FFFD and lose them unseen.
+    if (const qsizetype at = malformedUtf8At(json); at >= 0) {
+        error = QStringLiteral("JSON error at byte %1: malformed UTF-8").arg(at);
+        return std::nullopt;
+    }
     return JsonReader(json).readLog(error);
 }

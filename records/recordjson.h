@@ -12,6 +12,8 @@
 // control characters are written as \u escapes, so nothing is lost.
 QByteArray mealLogToJson(const MealLog &log);
 
-// Parses what mealLogToJson writes. On invalid JSON or a wrong shape,
-// returns nullopt and sets error to a message for the user.
+// Parses what mealLogToJson writes; date keys may come in any order. On
+// invalid JSON (malformed UTF-8 included), a wrong shape or a key given
+// twice in one table, returns nullopt and sets error to a message for the
+// user.
 std::optional<MealLog> mealLogFromJson(const QByteArray &json, QString &error);

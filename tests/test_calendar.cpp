@@ -9,6 +9,9 @@
 #include <cctype>
 #include <ctime>
 #include <string>
+#include <string_view>
+
+using namespace std::literals;
 
 namespace {
 
@@ -146,6 +149,40 @@ TEST(CalendarCursor, DateKeyHasFourYearDigits)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(CalendarCursor(c.date).GetDateKey(), QString::fromLatin1(c.key));
+    }
+}
+
+// Which keys some day of the calendar shows: --import-json counts the others.
+TEST(CalendarCursor, ShownKeysAreTheDateKeys)
+{
+    const struct
+    {
+        const char *name;
+        QString key;
+        bool shown;
+    } cases[] = {
+        {"a date", QStringLiteral("20240105"), true},
+        {"the first day", QStringLiteral("00010101"), true},
+        {"the last day", QStringLiteral("99991231"), true},
+        {"a leap day", QStringLiteral("20000229"), true},
+        {"a date, then U+0000 and more", units(u"20240105\0X"sv), true},
+        {"empty", QString(), false},
+        {"a word", QStringLiteral("hello"), false},
+        {"with dashes", QStringLiteral("2024-01-05"), false},
+        {"no such day", QStringLiteral("20240230"), false},
+        {"no leap day", QStringLiteral("19000229"), false},
+        {"month 13", QStringLiteral("20241301"), false},
+        {"day 0", QStringLiteral("20240100"), false},
+        {"year 0", QStringLiteral("00000101"), false},
+        {"full-width digits", QStringLiteral("２０２４０１０５"), false},
+        {"seven digits", QStringLiteral("2024010"), false},
+        {"nine digits", QStringLiteral("202401050"), false},
+        {"a sign", QStringLiteral("+2024010"), false},
+        {"U+0000 inside", units(u"2024\0X0105"sv), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CalendarCursor::isShownKey(c.key), c.shown);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "test_support.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -99,6 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Lines of a file --------------------------------------------------------------------
 
+QByteArray utf16leWithMark(QStringView text)
+{
+    return RecordBytes().u16(0xFEFF).utf16(text);
+}
+
+QStringList linesOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QStringList lines;
+    EXPECT_EQ(readCatalogLines(buffer, [&lines](QStringView line) { lines.append(line.toString()); }),
+              CatalogTextRead::Ok);
+    return lines;
+}
+
 TEST(CatalogText, SplitsLines)
 {
     const struct
@@ -119,13 +136,18 @@ TEST(CatalogText, SplitsLines)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(splitCatalogLines(c.text), c.lines);
+        EXPECT_EQ(linesOf(c.text.toUtf8()), c.lines);
+        EXPECT_EQ(linesOf(utf16leWithMark(c.text)), c.lines);
     }
 }
 
 TEST(CatalogText, RefusesBigEndianMark)
 {
-    EXPECT_FALSE(decodeCatalogText(QByteArray("\xFE\xFF\x30\x6F", 4)).has_value());
+    QBuffer buffer;
+    buffer.setData(QByteArray("\xFE\xFF\x30\x6F", 4));
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(readCatalogLines(buffer, [](QStringView) { ADD_FAILURE() << "a line was read"; }),
+              CatalogTextRead::Refused);
 
     FoodCatalog catalog;
     EXPECT_FALSE(catalog.loadFromContents({QByteArray("ご飯:252\n"), QByteArray(),
@@ -136,11 +158,6 @@ TEST(CatalogText, RefusesBigEndianMark)
 }
 
 // --- Whole files ---------------------------------------------------------------------------
-
-QByteArray utf16leWithMark(QStringView text)
-{
-    return RecordBytes().u16(0xFEFF).utf16(text);
-}
 
 class CatalogFiles : public ::testing::Test
 {
@@ -232,6 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"TruncatedSequenceAtEnd", "パン:150\nご\xE9\xA3", {"パン"}, {"150"}},
         FileCase{"EmptyFile", "", {}, {}},
         FileCase{"OnlyTheMark", "\xEF\xBB\xBF", {}, {}},
+        FileCase{"Utf8SecondMarkBeginsTheName", "\xEF\xBB\xBF\xEF\xBB\xBF" "A:1\n",
+                 {units(u"\uFEFFA")}, {"1"}},
+        FileCase{"Utf16leSecondMarkBeginsTheName", utf16leWithMark(u"\uFEFFA:1\n"),
+                 {units(u"\uFEFFA")}, {"1"}},
+        FileCase{"Utf8MarkStartingALaterLineIsKept", "A:1\n\xEF\xBB\xBF" "B:2\n",
+                 {"A", units(u"\uFEFFB")}, {"1", "2"}},
+        FileCase{"Utf16leMarkOnlyAtTheStart", utf16leWithMark(u"A:1\n\uFEFFB:2"),
+                 {"A", units(u"\uFEFFB")}, {"1", "2"}},
         FileCase{"CommentsAndBlanks", "# 主食\n\n   \nご飯:252\n# 単位:kcal\n", {"ご飯"}, {"252"}},
         FileCase{"SameNameTwice", "ご飯:252\nご飯:300\n", {"ご飯", "ご飯"}, {"252", "252"}},
         FileCase{"FirstAcceptedLineGivesCalories", "ご飯:abc\nご飯:252\n", {"ご飯"}, {"252"}},

@@ -6,13 +6,22 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <string_view>
 
 using namespace std::literals;
@@ -24,6 +33,36 @@ struct RunResult
     int exitCode = -1;
     QString out;
     QString err;
+};
+
+// Where the program's standard output goes.
+enum class Output {
+    Captured,
+    DevFull,     // every write fails with ENOSPC
+    ClosedPipe,  // a pipe whose reader is gone: writes fail with EPIPE
+};
+
+// Whether the program sees a display.
+enum class Display {
+    Inherited,
+    None,       // no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM
+    Offscreen,  // a window would open on the offscreen platform and stay
+};
+
+struct RunOptions
+{
+    QString workingDir = {};
+    QByteArray input = {};
+    Output output = Output::Captured;
+    Display display = Display::Inherited;
+    // Arguments are passed through printf '%b', so that "\\0377" gives the
+    // byte 0xFF, which no QString argument of QProcess can.
+    bool rawBytes = false;
+    int timeoutMs = 120000;
+    // What a run may take before it counts as a memory blow-up.
+    rlim_t addressSpace = RLIM_INFINITY;
+    // Writes the program's standard input instead of input.
+    QProcess *feeder = nullptr;
 };
 
 class CommandLine : public ::testing::Test
@@ -74,32 +113,78 @@ protected:
         return file.fileName();
     }
 
-    // Runs pomari with a home and data folder of the test's own, so that no
-    // file of the user's is read.
     RunResult run(const QStringList &arguments, const QString &workingDir = {},
                   const QByteArray &input = {}) const
     {
+        return runWith(arguments, {.workingDir = workingDir, .input = input});
+    }
+
+    // Runs pomari with a home and data folder of the test's own, so that no
+    // file of the user's is read.
+    RunResult runWith(const QStringList &arguments, const RunOptions &options) const
+    {
         QProcess process;
+        if (options.feeder) {
+            options.feeder->setStandardOutputProcess(&process);
+            options.feeder->start();
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_DATA_DIRS"), empty());
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        if (options.display != Display::Inherited) {
+            for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                environment.remove(QString::fromLatin1(name));
+        }
+        if (options.display == Display::Offscreen)
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(workingDir.isEmpty() ? empty() : workingDir);
-        process.start(QStringLiteral(POMARI_EXECUTABLE), arguments);
+        process.setWorkingDirectory(options.workingDir.isEmpty() ? empty() : options.workingDir);
+
+        int pipeWriter = -1;
+        if (options.output == Output::DevFull)
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        if (options.output == Output::ClosedPipe) {
+            int ends[2];
+            EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            ::close(ends[0]);
+            pipeWriter = ends[1];
+        }
+        const rlim_t addressSpace = options.addressSpace;
+        process.setChildProcessModifier([pipeWriter, addressSpace] {
+            if (pipeWriter >= 0)
+                ::dup2(pipeWriter, STDOUT_FILENO);
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+        if (options.rawBytes) {
+            const QString script = QStringLiteral(
+                "program=$1; shift; for a; do shift; set -- \"$@\" \"$(printf '%b' \"$a\")\"; done; "
+                "exec \"$program\" \"$@\"");
+            process.start(QStringLiteral("/bin/sh"),
+                          QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"),
+                                      QStringLiteral(POMARI_EXECUTABLE)}
+                              + arguments);
+        } else {
+            process.start(QStringLiteral(POMARI_EXECUTABLE), arguments);
+        }
+        if (pipeWriter >= 0)
+            ::close(pipeWriter);
         RunResult result;
         if (!process.waitForStarted(30000)) {
             ADD_FAILURE() << "could not start " << POMARI_EXECUTABLE;
             return result;
         }
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(120000)) {
+        if (!options.feeder) {
+            process.write(options.input);
+            process.closeWriteChannel();
+        }
+        if (!process.waitForFinished(options.timeoutMs)) {
             process.kill();
             process.waitForFinished();
-            ADD_FAILURE() << "pomari did not finish";
+            ADD_FAILURE() << "pomari did not finish within " << options.timeoutMs << " ms";
             return result;
         }
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -304,6 +389,169 @@ TEST_F(CommandLine, UnreadableLogPrintsTheReason)
     }
 }
 
+// --- Hostile inputs: hangs and memory -------------------------------------------------------
+
+// Each run has a time limit and an address-space limit, so that a reader that
+// blocks or piles up memory fails the row instead of hanging or swamping the
+// machine. The limit leaves the program its usual mappings plus a margin far
+// below what the faults took (0.8 to 2.6 GB); the program needs under 100 MB.
+// AddressSanitizer reserves terabytes of address space up front, so its
+// builds keep only the time limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t kAddressSpace = RLIM_INFINITY;
+#else
+constexpr rlim_t kAddressSpace = rlim_t(512) << 20;
+#endif
+constexpr int kTimeoutMs = 120000;
+
+struct HostileInputCase
+{
+    const char *name;
+    // Makes the hostile file in dir (whose catalog folder holds four good
+    // files) and gives the arguments.
+    std::function<QStringList(const QString &dir, const QString &catalog)> prepare;
+    int status;
+    // A part of standard error, or of standard output for a success.
+    QString part;
+    // A shell command whose output is the program's standard input.
+    const char *feeder = nullptr;
+};
+
+void PrintTo(const HostileInputCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HostileInput : public CommandLine, public ::testing::WithParamInterface<HostileInputCase>
+{
+};
+
+TEST_P(HostileInput, FailsCleanlyWithinLimits)
+{
+    const HostileInputCase &c = GetParam();
+    const QStringList arguments = c.prepare(m_dir.path(), catalogDir());
+    if (HasFatalFailure())
+        return;
+    QProcess feeder;
+    RunOptions options{.timeoutMs = kTimeoutMs, .addressSpace = kAddressSpace};
+    if (c.feeder) {
+        feeder.setProgram(QStringLiteral("/bin/sh"));
+        feeder.setArguments({QStringLiteral("-c"), QLatin1String(c.feeder)});
+        options.feeder = &feeder;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const RunResult result = runWith(arguments, options);
+    feeder.kill();
+    feeder.waitForFinished();
+    EXPECT_EQ(result.exitCode, c.status) << result.err.toStdString();
+    EXPECT_TRUE((c.status == 0 ? result.out : result.err).contains(c.part))
+        << "stderr: " << result.err.toStdString();
+    RecordProperty("milliseconds", int(timer.elapsed()));
+}
+
+QString makeFifo(const QString &path)
+{
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    return path;
+}
+
+QString catalogFile(const QString &catalog)
+{
+    return QDir(catalog).filePath(QStringLiteral("syupomari.txt"));
+}
+
+const char kNotAFormat[] = "予期しないファイル形式です。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileInput,
+    ::testing::Values(
+        HostileInputCase{"RecordFifoNobodyWrites",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--export-json", makeFifo(dir + "/log.pmr")};
+                         },
+                         1, kNotAFormat},
+        HostileInputCase{"DayOfRecordFifoNobodyWrites",
+                         [](const QString &dir, const QString &catalog) {
+                             return QStringList{"--day", "2020-02-29", "--catalog", catalog,
+                                                makeFifo(dir + "/log.pmr")};
+                         },
+                         1, kNotAFormat},
+        HostileInputCase{"CatalogFifoNobodyWrites",
+                         [](const QString &, const QString &catalog) {
+                             QFile::remove(catalogFile(catalog));
+                             makeFifo(catalogFile(catalog));
+                             return QStringList{"--list-catalog", "--catalog", catalog};
+                         },
+                         2, "syupomari.txt を開けません。"},
+        HostileInputCase{"CatalogLinkedToDevZero",
+                         [](const QString &, const QString &catalog) {
+                             QFile::remove(catalogFile(catalog));
+                             EXPECT_TRUE(QFile::link("/dev/zero", catalogFile(catalog)));
+                             return QStringList{"--list-catalog", "--catalog", catalog};
+                         },
+                         2, "syupomari.txt を開けません。"},
+        HostileInputCase{"CatalogFolder",
+                         [](const QString &, const QString &catalog) {
+                             QFile::remove(catalogFile(catalog));
+                             EXPECT_TRUE(QDir().mkdir(catalogFile(catalog)));
+                             return QStringList{"--list-catalog", "--catalog", catalog};
+                         },
+                         2, "syupomari.txt を開けません。"},
+        HostileInputCase{"CatalogOf100MBOfEmptyLines",
+                         [](const QString &, const QString &catalog) {
+                             QFile file(QDir(catalog).filePath(QStringLiteral("syusai.txt")));
+                             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+                             const QByteArray block(1 << 20, '\n');
+                             for (int i = 0; i < 100; ++i)
+                                 file.write(block);
+                             file.write("焼き魚:150\n");
+                             return QStringList{"--list-catalog", "--catalog", catalog};
+                         },
+                         0, "  焼き魚:150\n"},
+        HostileInputCase{"ExportDevUrandom",
+                         [](const QString &, const QString &) {
+                             return QStringList{"--export-json", "/dev/urandom"};
+                         },
+                         1, "/dev/urandom へのアクセスは拒否されました。"},
+        HostileInputCase{"DayOfDevZero",
+                         [](const QString &, const QString &catalog) {
+                             return QStringList{"--day", "2020-02-29", "--catalog", catalog,
+                                                "/dev/zero"};
+                         },
+                         1, "/dev/zero へのアクセスは拒否されました。"},
+        HostileInputCase{"RecordFolder",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--export-json", dir};
+                         },
+                         1, "に正しくないパスが含まれています。"},
+        // A pipe is still read; one that never ends stops at 1 GiB. Its
+        // entries all repeat the empty key, so only the cap can end it.
+        HostileInputCase{"EndlessPipe",
+                         [](const QString &, const QString &) {
+                             return QStringList{"--export-json", "/dev/stdin"};
+                         },
+                         1, "/dev/stdin へのアクセス中に予期しないエラーが発生しました。",
+                         "printf '\\377\\377\\377\\177'; exec cat /dev/zero"},
+        // 10 million entries of one key in 50 MB: only the first is kept.
+        HostileInputCase{"TenMillionRepeatedKeys",
+                         [](const QString &dir, const QString &) {
+                             const QString log = dir + "/repeated.pmr";
+                             QFile file(log);
+                             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                             file.write(RecordBytes().i32(10'000'000));
+                             const QByteArray entry = RecordBytes().u8(1).u8('k').i32(0);
+                             QByteArray block;
+                             for (int i = 0; i < 100'000; ++i)
+                                 block.append(entry);
+                             for (int i = 0; i < 100; ++i)
+                                 file.write(block);
+                             file.write(RecordBytes().i32(0).i32(0));
+                             return QStringList{"--export-json", log};
+                         },
+                         0, "\"k\": []"}),
+    [](const ::testing::TestParamInfo<HostileInputCase> &info) { return info.param.name; });
+
 // --- JSON ------------------------------------------------------------------------------------
 
 TEST_F(CommandLine, ExportThenImportGivesTheSameRecordFile)
@@ -390,5 +638,224 @@ TEST_F(CommandLine, ImportFromMissingJsonFails)
     EXPECT_TRUE(result.err.contains(QStringLiteral("missing.json"))) << result.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
 }
+
+// --- Arguments, output and their failures: one table -----------------------------------
+
+struct CliCase
+{
+    const char *name;
+    QStringList arguments = {};  // run in a folder holding the files of CliTable::SetUp
+    Output output = Output::Captured;
+    Display display = Display::Inherited;
+    bool rawBytes = false;
+    int status = 0;
+    QString outPart = {};       // expected in standard output; empty: it must be empty
+    QStringList errParts = {};  // expected in standard error; none: it must be empty
+    QString writes = {};        // the one file the run may create; the others stay as they are
+};
+
+void PrintTo(const CliCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CliTable : public CommandLine, public ::testing::WithParamInterface<CliCase>
+{
+protected:
+    void SetUp() override
+    {
+        CommandLine::SetUp();
+        ASSERT_TRUE(QDir().mkpath(runDir()));
+        writeCatalog(QDir(runDir()).filePath(QStringLiteral("catalog")),
+                     {"ごはん:252\n", "鮭の塩焼き:130\n", "冷奴:80\n", "みそ汁:30\n"});
+        ASSERT_TRUE(QFile::copy(writeLog(QStringLiteral("leap.pmr"), leapDayLog()), inRun("leap.pmr")));
+        writeBytes(inRun("days.json"), mealLogToJson(leapDayLog()));
+        writeBytes(inRun("keys.json"),
+                   "{\"breakfast\": {\"\": [], \"hello\": [], \"2024-01-05\": [], \"20240230\": [], "
+                   "\"\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x94\xEF\xBC\x90\xEF\xBC\x91"
+                   "\xEF\xBC\x90\xEF\xBC\x95\": [], \"00000101\": [], \"20240105\": [\"a\"], "
+                   "\"20240106\\u0000X\": []}, \"lunch\": {\"99991231\": [], \"00010101\": []}, "
+                   "\"dinner\": {}}");
+        writeBytes(inRun("malformed.json"),
+                   "{\"breakfast\": {\"20240105\": [\"\xE9\xA3\x9F\xFF\"]}, \"lunch\": {}, "
+                   "\"dinner\": {}}");
+        // A log under a name that is not UTF-8.
+        const int fd = ::open(badName().constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray log = readBytes(inRun("leap.pmr"));
+        ASSERT_EQ(::write(fd, log.constData(), size_t(log.size())), log.size());
+        ::close(fd);
+    }
+
+    // QTemporaryDir cannot remove a file whose name is not UTF-8.
+    void TearDown() override { ::unlink(badName().constData()); }
+
+    QByteArray badName() const { return QFile::encodeName(runDir()) + "/\xFF\xFE"; }
+    QString runDir() const { return path(QStringLiteral("run")); }
+    QString inRun(const char *name) const { return QDir(runDir()).filePath(QString::fromUtf8(name)); }
+
+    // Every file of the folder by its raw name, with its bytes; read with
+    // the system's calls, as QDir lists no name that is not UTF-8.
+    QMap<QByteArray, QByteArray> snapshot() const
+    {
+        QMap<QByteArray, QByteArray> files;
+        const QByteArray dir = QFile::encodeName(runDir());
+        DIR *listing = ::opendir(dir.constData());
+        EXPECT_NE(listing, nullptr);
+        while (const dirent *entry = listing ? ::readdir(listing) : nullptr) {
+            const QByteArray name = dir + '/' + entry->d_name;
+            const int fd = ::open(name.constData(), O_RDONLY);
+            EXPECT_GE(fd, 0) << name.toStdString();
+            QByteArray bytes;
+            char buffer[4096];
+            ssize_t got = 0;
+            while (fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) > 0)
+                bytes.append(buffer, got);
+            if (fd >= 0)
+                ::close(fd);
+            // A folder reads as EISDIR: its name is kept, its contents are not.
+            files.insert(entry->d_name, bytes);
+        }
+        if (listing)
+            ::closedir(listing);
+        return files;
+    }
+};
+
+TEST_P(CliTable, StatusAndMessages)
+{
+    const CliCase &c = GetParam();
+    const QMap<QByteArray, QByteArray> before = snapshot();
+    const RunResult result =
+        runWith(c.arguments, {.workingDir = runDir(), .output = c.output, .display = c.display,
+                              .rawBytes = c.rawBytes, .timeoutMs = 30000});
+    EXPECT_EQ(result.exitCode, c.status) << result.err.toStdString();
+    if (c.outPart.isEmpty()) {
+        EXPECT_EQ(result.out, QString());
+    } else {
+        EXPECT_TRUE(result.out.contains(c.outPart)) << result.out.toStdString();
+    }
+    if (c.errParts.isEmpty()) {
+        EXPECT_EQ(result.err, QString());
+    }
+    for (const QString &part : c.errParts)
+        EXPECT_TRUE(result.err.contains(part)) << result.err.toStdString();
+
+    QMap<QByteArray, QByteArray> after = snapshot();
+    if (!c.writes.isEmpty()) {
+        EXPECT_TRUE(after.remove(c.writes.toUtf8()))
+            << c.writes.toStdString() << " was not written";
+    }
+    EXPECT_EQ(after.keys(), before.keys());
+    EXPECT_TRUE(after == before) << "a file was changed";
+}
+
+const QString kFullDisk = QStringLiteral("cannot write to standard output: No space left on device");
+const QString kUsage = QStringLiteral("\nUsage: pomari ");
+const QString kNotInTheEncoding =
+    QStringLiteral("is not valid UTF-8, the character encoding of file names");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliTable,
+    ::testing::Values(
+        // A failed write to standard output is a failure.
+        CliCase{.name = "DayToFullDisk",
+                .arguments = {"--day", "2020-02-29", "--catalog", "catalog", "leap.pmr"},
+                .output = Output::DevFull, .status = 1, .errParts = {kFullDisk}},
+        CliCase{.name = "ListCatalogToFullDisk",
+                .arguments = {"--list-catalog", "--catalog", "catalog"},
+                .output = Output::DevFull, .status = 1, .errParts = {kFullDisk}},
+        CliCase{.name = "ExportToFullDisk", .arguments = {"--export-json", "leap.pmr"},
+                .output = Output::DevFull, .status = 1, .errParts = {kFullDisk}},
+        CliCase{.name = "HelpToFullDisk", .arguments = {"--help"}, .output = Output::DevFull,
+                .status = 1, .errParts = {kFullDisk}},
+        CliCase{.name = "VersionToFullDisk", .arguments = {"--version"},
+                .output = Output::DevFull, .status = 1, .errParts = {kFullDisk}},
+        // A reader that went away ends the run quietly, with a failure.
+        CliCase{.name = "ExportToClosedPipe", .arguments = {"--export-json", "leap.pmr"},
+                .output = Output::ClosedPipe, .status = 1},
+        CliCase{.name = "DayToClosedPipe",
+                .arguments = {"--day", "2020-02-29", "--catalog", "catalog", "leap.pmr"},
+                .output = Output::ClosedPipe, .status = 1},
+        // Unknown options, with or without a display.
+        CliCase{.name = "UnknownOptionWithoutDisplay",
+                .arguments = {"--export-csv", "leap.pmr"}, .display = Display::None,
+                .status = 1, .errParts = {"Unknown option 'export-csv'.\nUsage: pomari ", kUsage}},
+        CliCase{.name = "UnknownOptionWithDisplay", .arguments = {"--export-csv", "leap.pmr"},
+                .display = Display::Offscreen, .status = 1,
+                .errParts = {"Unknown option 'export-csv'.\nUsage: pomari "}},
+        CliCase{.name = "UnknownOptionInAMode",
+                .arguments = {"--list-catalog", "--catalog", "catalog", "--verbose"},
+                .status = 1, .errParts = {"Unknown option 'verbose'.\nUsage: pomari "}},
+        CliCase{.name = "WindowSystemOptionInAMode",
+                .arguments = {"--list-catalog", "-platform", "offscreen"}, .status = 1,
+                .errParts = {"-platform applies to the window only, not to --list-catalog\n"
+                             "Usage: pomari --list-catalog [--catalog DIR]\n"}},
+        CliCase{.name = "CatalogWhereNoCatalogIsRead",
+                .arguments = {"--export-json", "leap.pmr", "--catalog", "catalog"},
+                .status = 1,
+                .errParts = {"--catalog does not apply to --export-json\n"
+                             "Usage: pomari --export-json FILE\n"}},
+        CliCase{.name = "TwoModes", .arguments = {"--export-json", "leap.pmr", "--list-catalog"},
+                .status = 1,
+                .errParts = {"--list-catalog and --export-json cannot be used together\n", kUsage}},
+        CliCase{.name = "ModeOptionTwice",
+                .arguments = {"--export-json", "leap.pmr", "--export-json", "days.json"},
+                .status = 1, .errParts = {"--export-json is given more than once\n"}},
+        // File arguments a mode does not take.
+        CliCase{.name = "ExportTakesNoFileArgument",
+                .arguments = {"--export-json", "leap.pmr", "days.json"}, .status = 1,
+                .errParts = {"unexpected argument \"days.json\" for --export-json\n"
+                             "Usage: pomari --export-json FILE\n"}},
+        CliCase{.name = "ListCatalogTakesNoFileArgument",
+                .arguments = {"--list-catalog", "leap.pmr"}, .status = 1,
+                .errParts = {"unexpected argument \"leap.pmr\" for --list-catalog\n"}},
+        CliCase{.name = "DayTakesOneFile",
+                .arguments = {"--day", "2020-02-29", "--catalog", "catalog", "leap.pmr", "leap.pmr"},
+                .status = 1, .errParts = {"unexpected argument \"leap.pmr\" for --day\n"}},
+        CliCase{.name = "ImportTakesOneRecordFile",
+                .arguments = {"--import-json", "days.json", "a.pmr", "b.pmr"}, .status = 1,
+                .errParts = {"unexpected argument \"b.pmr\" for --import-json\n"}},
+        CliCase{.name = "ImportNeedsARecordFile", .arguments = {"--import-json", "days.json"},
+                .status = 1,
+                .errParts = {"--import-json needs OUT.pmr\n"
+                             "Usage: pomari --import-json FILE OUT.pmr\n"}},
+        CliCase{.name = "WindowTakesOneFileWithoutDisplay",
+                .arguments = {"leap.pmr", "days.json"}, .display = Display::None, .status = 1,
+                .errParts = {"unexpected argument \"days.json\" for the window\n"
+                             "Usage: pomari [--catalog DIR] [FILE]\n"}},
+        CliCase{.name = "WindowTakesOneFileWithDisplay", .arguments = {"leap.pmr", "days.json"},
+                .display = Display::Offscreen, .status = 1,
+                .errParts = {"unexpected argument \"days.json\" for the window\n"}},
+        // Help without a display.
+        CliCase{.name = "HelpWithoutDisplay", .arguments = {"--help"}, .display = Display::None,
+                .outPart = "Usage: pomari [--catalog DIR] [FILE]\n"
+                           "       pomari --day DATE [--catalog DIR] [FILE]\n"},
+        CliCase{.name = "HelpAllWithoutDisplay", .arguments = {"--help-all"},
+                .display = Display::None, .outPart = "\n  -platform NAME[:OPTIONS]"},
+        CliCase{.name = "HelpAllWithDisplay", .arguments = {"--help-all"},
+                .display = Display::Offscreen, .outPart = "\n  -platform NAME[:OPTIONS]"},
+        // Names the file name encoding cannot spell.
+        CliCase{.name = "ExportOfANameNotInTheEncoding",
+                .arguments = {"--export-json", "\\0377\\0376"}, .rawBytes = true, .status = 1,
+                .errParts = {"argument \"\\xFF\\xFE\" " + kNotInTheEncoding}},
+        CliCase{.name = "ImportToANameNotInTheEncoding",
+                .arguments = {"--import-json", "days.json", "\\0377\\0376.pmr"},
+                .rawBytes = true, .status = 1,
+                .errParts = {"argument \"\\xFF\\xFE.pmr\" " + kNotInTheEncoding}},
+        CliCase{.name = "WindowWithANameNotInTheEncoding", .arguments = {"\\0377\\0376"},
+                .display = Display::None, .rawBytes = true, .status = 1,
+                .errParts = {"argument \"\\xFF\\xFE\" " + kNotInTheEncoding}},
+        // What the JSON import says.
+        CliCase{.name = "ImportOfMalformedUtf8",
+                .arguments = {"--import-json", "malformed.json", "out.pmr"}, .status = 1,
+                .errParts = {"malformed.json: JSON error at byte 32: malformed UTF-8\n"}},
+        CliCase{.name = "ImportCountsKeysNoDayShows",
+                .arguments = {"--import-json", "keys.json", "out.pmr"},
+                .errParts = {"warning: no day shows the meals of 6 of the keys"},
+                .writes = "out.pmr"},
+        CliCase{.name = "ImportOfDatesSaysNothing",
+                .arguments = {"--import-json", "days.json", "out.pmr"}, .writes = "out.pmr"}),
+    [](const ::testing::TestParamInfo<CliCase> &info) { return info.param.name; });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -290,6 +291,22 @@ MealTable::Entry entry(QString key, QStringList items)
     return {std::move(key), std::move(items)};
 }
 
+// 40 keys in descending order, then the same 40 again: enough entries that
+// an unstable sort would keep some second lists.
+std::vector<MealTable::Entry> fortyKeysTwice(bool withSecond)
+{
+    std::vector<MealTable::Entry> entries;
+    for (const char *list : withSecond ? std::vector<const char *>{"first", "second"}
+                                       : std::vector<const char *>{"first"}) {
+        for (int day = 40; day >= 1; --day)
+            entries.push_back(entry(QStringLiteral("%1").arg(day, 2, 10, QChar(u'0')),
+                                    {QString::fromLatin1(list)}));
+    }
+    if (!withSecond)
+        std::reverse(entries.begin(), entries.end());
+    return entries;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tables, FromEntriesInReadOrder,
     ::testing::Values(
@@ -313,6 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadOrderCase{"DuplicateSpelledWithNul",
                       {entry(units(u"2024\0X"sv), {"first"}), entry("2024", {"second"})},
                       {entry(units(u"2024\0X"sv), {"first"})}},
+        ReadOrderCase{"FortyKeysTwiceInDescendingOrder", fortyKeysTwice(true),
+                      fortyKeysTwice(false)},
         ReadOrderCase{"FirstOfThreeEqualKeysAfterALaterKey",
                       {entry("9", {}), entry("1", {"a"}), entry(units(u"1\0b"sv), {"b"}),
                        entry("1", {"c"})},

@@ -525,6 +525,29 @@ const QString kDay1 = QStringLiteral("20240105");
 const QString kDay2 = QStringLiteral("20240106");
 const QString kDay3 = QStringLiteral("20240201");
 
+// 40 keys in descending order, then the same 40 again: each key's first
+// list must win whatever order the entries are put in.
+QByteArray fortyKeysTwiceDescending()
+{
+    RecordBytes bytes;
+    bytes.i32(80);
+    for (const char *list : {"first", "second"}) {
+        for (int day = 40; day >= 1; --day)
+            bytes.text(QStringLiteral("202401%1").arg(day, 2, 10, QChar(u'0'))).i32(1).text(
+                QString::fromLatin1(list));
+    }
+    return bytes.i32(0).i32(0);
+}
+
+MealLog fortyKeysFirstLists()
+{
+    MealLog log;
+    for (int day = 1; day <= 40; ++day)
+        log.m_breakfast.ReplaceMealList(QStringLiteral("202401%1").arg(day, 2, 10, QChar(u'0')),
+                                        {QStringLiteral("first")});
+    return log;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Logs, RecordReadLog,
     ::testing::Values(
@@ -547,6 +570,14 @@ INSTANTIATE_TEST_SUITE_P(
                         .i32(1).text(kDay1).i32(1).text(u"e").i32(0),
                     [] {
                         return makeLog({{kDay1, {"a"}}, {kDay2, {"d"}}}, {{kDay1, {"e"}}}, {});
+                    }},
+        ReadLogCase{"FortyKeysTwiceInDescendingOrder", fortyKeysTwiceDescending(),
+                    fortyKeysFirstLists},
+        ReadLogCase{"RepeatedKeySpelledWithNulKeepsFirstList",
+                    RecordBytes().i32(3).text(kDay2).i32(0).text(units(u"20240105\0X"sv)).i32(1)
+                        .text(u"a").text(kDay1).i32(1).text(u"b").i32(0).i32(0),
+                    [] {
+                        return makeLog({{units(u"20240105\0X"sv), {"a"}}, {kDay2, {}}}, {}, {});
                     }},
         ReadLogCase{"SameKeyInEachTable",
                     RecordBytes().i32(1).text(kDay1).i32(1).text(u"a").i32(1).text(kDay1).i32(1)

@@ -1,36 +1,81 @@
 // Loads arbitrary bytes as catalog files. The input is split into the four
-// category files at each 0x1E byte (files past the fourth are ignored). Any
-// accepted line gives a non-empty name without ":" and a calorie text of
-// ASCII digits only, every listed name has a calorie text, and the
-// calories come from the first line that names the item.
+// category files at each 0x1E byte (files past the fourth are ignored). The
+// lines read one at a time are those of the whole text decoded at once;
+// a line is accepted exactly when its second colon-separated field, blanks
+// trimmed, is ASCII digits only, and that field is the calorie text; every
+// listed name has the calories of the first accepted line naming it.
 
 #include "foodcatalog.h"
 #include "fuzzsupport.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include <cstdint>
 
 namespace {
 
-bool digitsOnly(const QString &text)
+// The lines of a whole file, decoded in one go: the independent reading
+// that the line-at-a-time reader must agree with.
+std::optional<QStringList> wholeTextLines(const QByteArray &bytes)
 {
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
+    if (bytes.startsWith("\xFE\xFF"))
+        return std::nullopt;
+    QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xFF\xFE")) {
+        encoding = QStringDecoder::Utf16LE;
+        body = body.sliced(2);
+    } else if (body.startsWith("\xEF\xBB\xBF")) {
+        body = body.sliced(3);
     }
-    return true;
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless
+                                         | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(body);
+    if (const qsizetype eof = text.indexOf(QChar(0x1A)); eof >= 0)
+        text.truncate(eof);
+    QStringList lines = text.split(u'\n');
+    // Every part but the last was ended by an LF.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].endsWith(u'\r'))
+            lines[i].chop(1);
+    }
+    if (lines.last().isEmpty())
+        lines.removeLast();   // text ending in LF: no line after it
+    return lines;
 }
 
-void checkLine(QStringView line)
+// The calorie text the line gives, found by hand: the second run of
+// characters between colons, with QChar::isSpace blanks cut from both ends;
+// nullopt when there is none or it holds anything but 0-9.
+std::optional<QString> expectedCalories(const QString &line)
 {
-    const std::optional<CatalogLine> item = parseCatalogLine(line);
-    if (!item)
-        return;
-    fuzzsupport::check(!item->name.isEmpty(), "a name is never empty");
-    fuzzsupport::check(!item->name.contains(u':'), "a name holds no colon");
-    fuzzsupport::check(digitsOnly(item->calorieText), "a calorie text is digits only");
-    fuzzsupport::check(line.contains(item->name), "the name is taken from the line as it stands");
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    const auto skipColons = [&] { while (i < n && line[i] == u':') ++i; };
+    skipColons();
+    if (i == n || !line.contains(u':'))
+        return std::nullopt;
+    while (i < n && line[i] != u':')
+        ++i;                  // the name
+    skipColons();
+    qsizetype begin = i;
+    while (i < n && line[i] != u':')
+        ++i;
+    qsizetype end = i;
+    while (begin < end && line[begin].isSpace())
+        ++begin;
+    while (end > begin && line[end - 1].isSpace())
+        --end;
+    QString figure;
+    for (qsizetype k = begin; k < end; ++k) {
+        const char16_t c = line[k].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        figure.append(QChar(c));
+    }
+    return figure;
 }
 
 } // namespace
@@ -44,25 +89,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         contents[i] = parts[qsizetype(i)];
 
     FoodCatalog catalog;
-    if (!catalog.loadFromContents(contents)) {
+    const bool loaded = catalog.loadFromContents(contents);
+    QHash<QString, QString> firstCalories;
+    bool refused = false;
+    for (int category = 0; category < FoodCatalog::kCategoryCount; ++category) {
+        const QByteArray &content = contents[size_t(category)];
+        const std::optional<QStringList> expectedLines = wholeTextLines(content);
+        QBuffer buffer;
+        buffer.setData(content);
+        buffer.open(QIODevice::ReadOnly);
+        QStringList lines;
+        const CatalogTextRead read = readCatalogLines(
+            buffer, [&lines](QStringView line) { lines.append(line.toString()); });
+        if (!expectedLines) {
+            fuzzsupport::check(read == CatalogTextRead::Refused, "a big-endian mark is refused");
+            refused = true;
+            continue;
+        }
+        fuzzsupport::check(read == CatalogTextRead::Ok, "a file in memory reads");
+        fuzzsupport::check(lines == *expectedLines, "lines read one at a time match the whole text");
+
+        QStringList names;
+        for (const QString &line : lines) {
+            const std::optional<CatalogLine> item = parseCatalogLine(line);
+            const std::optional<QString> figure = expectedCalories(line);
+            fuzzsupport::check(item.has_value() == figure.has_value(),
+                               "a line is accepted exactly when its figure is digits only");
+            if (!item)
+                continue;
+            fuzzsupport::check(item->calorieText == *figure, "the calorie text is the line's figure");
+            fuzzsupport::check(!item->name.isEmpty() && !item->name.contains(u':'),
+                               "a name is not empty and holds no colon");
+            fuzzsupport::check(line.contains(item->name), "the name is taken from the line as it stands");
+            names.append(item->name);
+            if (!firstCalories.contains(item->name))
+                firstCalories.insert(item->name, item->calorieText);
+        }
+        if (loaded)
+            fuzzsupport::check(catalog.GetCategoryItems(category) == names,
+                               "the category lists the accepted names in file order");
+    }
+    fuzzsupport::check(loaded != refused, "loading fails exactly when a file is refused");
+    if (!loaded) {
         fuzzsupport::check(catalog.m_calories.isEmpty(), "a refused file loads nothing");
         return 0;
     }
-    QHash<QString, QString> firstCalories;
-    for (int category = 0; category < FoodCatalog::kCategoryCount; ++category) {
-        const QString text = *decodeCatalogText(contents[size_t(category)]);
-        for (const QString &line : splitCatalogLines(text)) {
-            checkLine(line);
-            if (const auto item = parseCatalogLine(line); item && !firstCalories.contains(item->name))
-                firstCalories.insert(item->name, item->calorieText);
-        }
-        for (const QString &name : catalog.GetCategoryItems(category)) {
-            fuzzsupport::check(catalog.m_calories.contains(name), "every listed name has calories");
-            fuzzsupport::check(catalog.m_calories.value(name).calorieText == firstCalories.value(name),
-                               "the first accepted line gives the calories");
-        }
+    QHash<QString, QString> loadedCalories;
+    for (auto food = catalog.m_calories.cbegin(); food != catalog.m_calories.cend(); ++food) {
+        loadedCalories.insert(food.key(), food->calorieText);
+        fuzzsupport::check(food->calories == calorieValue(food->calorieText),
+                           "a food's calories are its figure's value");
+        fuzzsupport::check(food->category >= 0
+                               && catalog.GetCategoryItems(food->category).contains(food.key()),
+                           "a food's category lists it");
     }
-    fuzzsupport::check(catalog.m_calories.size() == firstCalories.size(),
-                       "the calorie map holds exactly the accepted names");
+    fuzzsupport::check(loadedCalories == firstCalories,
+                       "each name has the calories of its first accepted line");
     return 0;
 }

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a record file. A read either fails and leaves an
 // empty log, or succeeds; a log read successfully writes back to bytes that
 // read to the same tables and write to the same bytes again. The read never
-// needs much more memory than the input's size.
+// needs more memory than the input and the entries and items it keeps.
 
 #include "fuzzsupport.h"
 #include "recordfile.h"
@@ -13,10 +13,33 @@
 
 namespace {
 
-// The reader's fixed buffers, then a bounded cost per input byte: a
-// one-byte item costs one QString in a list.
-constexpr size_t kFixedBytes = 512 * 1024;
-constexpr size_t kBytesPerInputByte = 64;
+// What a read may hold at its peak, in bytes asked of the allocator.
+// Fixed: what reading an empty log takes (the read buffer and the name
+// pool's slots, about 320 KiB), and 64 KiB more. Per input byte: a text holds
+// at most 2 bytes per byte read, so 4 covers the texts and their headers.
+// Per entry kept: its 48-byte slot three times over while the array grows
+// (old and new) or is sorted (a buffer of half), the key's text header, the
+// list header and the node and bucket that remember the key. Per item kept:
+// its 24-byte slot three times over while the list grows, and a text header
+// for a name, shared or not. A repeated key's entry is dropped as it is read
+// and costs nothing, so a file of one key given millions of times stays at
+// the fixed part.
+constexpr size_t kFixedMargin = 64 * 1024;
+constexpr size_t kBytesPerInputByte = 4;
+constexpr size_t kBytesPerEntryKept = 320;
+constexpr size_t kBytesPerItemKept = 96;
+// A failed read leaves nothing to count, so it is held to a bound on the
+// input alone: every entry kept costs at least 5 input bytes and every
+// item at least 1.
+constexpr size_t kBytesPerInputByteOnFailure = 64 + kBytesPerEntryKept / 5 + kBytesPerItemKept;
+
+size_t itemsOf(const MealTable &table)
+{
+    size_t items = 0;
+    for (const MealTable::Entry &entry : table)
+        items += size_t(entry.items.size());
+    return items;
+}
 
 QByteArray write(const MealLog &log)
 {
@@ -42,11 +65,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MealLog log;
     log.m_lunch.ReplaceMealList(QStringLiteral("stale"), {QStringLiteral("entry")});
 
+    static const size_t fixedBytes = [] {
+        MealLog empty;
+        fuzzsupport::resetPeak();
+        read(QByteArray(12, '\0'), empty);
+        return fuzzsupport::peakSinceReset() + kFixedMargin;
+    }();
     fuzzsupport::resetPeak();
     const RecordStatus status = read(input, log);
     if (fuzzsupport::heapTracked()) {
-        fuzzsupport::check(fuzzsupport::peakSinceReset() <= kFixedBytes + kBytesPerInputByte * size,
-                           "reading needs at most a small multiple of the input's size");
+        const size_t peak = fuzzsupport::peakSinceReset();
+        if (status.ok()) {
+            const size_t entries = size_t(log.m_breakfast.GetCount() + log.m_lunch.GetCount()
+                                          + log.m_dinner.GetCount());
+            const size_t items = itemsOf(log.m_breakfast) + itemsOf(log.m_lunch)
+                                 + itemsOf(log.m_dinner);
+            fuzzsupport::check(peak <= fixedBytes + kBytesPerInputByte * size
+                                           + kBytesPerEntryKept * entries
+                                           + kBytesPerItemKept * items,
+                               "reading needs memory for the input and what is kept, no more");
+        } else {
+            fuzzsupport::check(peak <= fixedBytes + kBytesPerInputByteOnFailure * size,
+                               "a failed read needs at most a multiple of the input's size");
+        }
     }
 
     if (!status.ok()) {

@@ -7,17 +7,20 @@
 
 #include "foodcatalog.h"
 #include "inputdialog.h"
+#include "loadlog.h"
 #include "selectitemdialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -140,6 +143,7 @@ private slots:
     void deletingEveryEntryKeepsTheDate();
     void viewRefreshesAfterDialog_data();
     void viewRefreshesAfterDialog();
+    void longItemIsShownCutAndSavedWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -842,6 +846,51 @@ void TestEntryDialogs::viewRefreshesAfterDialog()
     QCOMPARE(rig.viewEntries("lunchList"), lunch);
     QCOMPARE(rig.viewEntries("dinnerList"), QStringList());
     QCOMPARE(rig.viewText("totalLabel"), total);
+}
+
+// An item of 20 million characters: the view and the entry dialog show its
+// first 1,000 with "…" and stay quick; the log keeps it whole.
+void TestEntryDialogs::longItemIsShownCutAndSavedWhole()
+{
+    const QString longItem = QString(20'000'000, QChar(u'鮭'));
+    const QString shown = QString(1000, QChar(u'鮭')) + u'…';
+    MainWindowRig rig(kDay, m_dir.path());
+    QVERIFY(rig.showActive());
+    auto *breakfast = rig.view->findChild<QListWidget *>(QStringLiteral("breakfastList"));
+    QVERIFY(breakfast);
+
+    QElapsedTimer timer;
+    timer.start();
+    setMeal(rig.document, kKey, Meal::Breakfast, {longItem, QStringLiteral("ごはん")});
+    rig.document.UpdateAllViews();
+    rig.view->repaint();
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(rig.viewEntries("breakfastList"), (QStringList{shown, QStringLiteral("ごはん(252kcal)")}));
+    // The cut entry does not fit its list: its tool tip shows it, and no
+    // horizontal scroll bar covers the last row.
+    QCOMPARE(breakfast->item(0)->toolTip(), shown);
+    QCOMPARE(breakfast->item(1)->toolTip(), QString());
+    QVERIFY(!breakfast->horizontalScrollBar()->isVisible());
+
+    qint64 openedAfter = -1;
+    ModalExpectation entry(QStringLiteral("inputDialog"), [&](QWidget *widget) {
+        openedAfter = timer.elapsed();
+        QCOMPARE(texts(list(widget, "breakfastList")), (QStringList{shown, QStringLiteral("ごはん")}));
+        button(widget, "okButton")->click();
+    });
+    timer.restart();
+    rig.action("actionInput")->trigger();
+    GUITEST_FINISH_MODAL(entry);
+    QVERIFY2(openedAfter >= 0 && openedAfter < 5000, qPrintable(QString::number(openedAfter)));
+
+    // OK keeps the entries whole, and so does the saved file.
+    QCOMPARE(*rig.document.log().m_breakfast.FindMealList(kKey),
+             (QStringList{longItem, QStringLiteral("ごはん")}));
+    const QString file = m_dir.filePath(QStringLiteral("long.pmr"));
+    QVERIFY(rig.document.OnSaveDocument(file).ok());
+    MealLog saved;
+    QVERIFY(loadLog(file, saved).ok());
+    QCOMPARE(*saved.m_breakfast.FindMealList(kKey), (QStringList{longItem, QStringLiteral("ごはん")}));
 }
 
 QTEST_MAIN(TestEntryDialogs)

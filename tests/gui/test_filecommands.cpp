@@ -494,7 +494,7 @@ void FileCommandsTest::openFailures_data()
     QTest::newRow("missing folder") << QStringLiteral("nowhere/log.pmr") << QByteArray()
                                     << QStringLiteral("%1 に正しくないパスが含まれています。") << true;
     QTest::newRow("folder, not a file") << QStringLiteral("folder.pmr") << QByteArray()
-                                        << QStringLiteral("%1 へのアクセスは拒否されました。") << true;
+                                        << QStringLiteral("%1 に正しくないパスが含まれています。") << true;
     QTest::newRow("truncated file") << QStringLiteral("cut.pmr") << sample.left(sample.size() - 3)
                                     << QStringLiteral("予期しないファイル形式です。") << false;
     QTest::newRow("two bytes") << QStringLiteral("two.pmr") << QByteArray("\x01\x00", 2)

@@ -1,0 +1,291 @@
+#include "commandline.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <array>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An option as the parser takes it and the help shows it.
+struct OptionSpec
+{
+    QStringList names;    // without dashes; the first is the one the usage shows
+    QString valueName;    // empty for a switch
+    QString description;  // its line in the help
+};
+
+// One row per mode: the option that chooses it and what else it takes.
+// The parser, the help and the mode detection are all built from here.
+struct ModeSpec
+{
+    Mode mode;
+    OptionSpec option;       // no names for the window, which no option chooses
+    bool takesCatalog;       // whether --catalog DIR applies
+    qsizetype minFiles;      // file arguments after the options
+    qsizetype maxFiles;
+    QString files;           // those arguments in the usage line
+};
+
+const std::array<ModeSpec, 10> &modeTable()
+{
+    static const std::array<ModeSpec, 10> table = {{
+        {Mode::Window, {}, true, 0, 1, u"[FILE]"_s},
+        {Mode::Day,
+         {{u"day"_s}, u"DATE"_s,
+          u"Print the meals and calories of DATE (YYYY-MM-DD or today) in the log FILE, "
+          "or in an empty log."_s},
+         true, 0, 1, u"[FILE]"_s},
+        {Mode::ListCatalog, {{u"list-catalog"_s}, {}, u"Print the food catalog."_s}, true, 0, 0, {}},
+        {Mode::ExportJson,
+         {{u"export-json"_s}, u"FILE"_s, u"Print the log in FILE as JSON."_s}, false, 0, 0, {}},
+        {Mode::ImportJson,
+         {{u"import-json"_s}, u"FILE"_s,
+          u"Write the JSON log in FILE to the record file OUT.pmr."_s},
+         false, 1, 1, u"OUT.pmr"_s},
+        {Mode::Register,
+         {{u"register"_s}, {},
+          u"Install the desktop entry, the .pmr file type and the icons for this user."_s},
+         false, 0, 0, {}},
+        {Mode::Unregister, {{u"unregister"_s}, {}, u"Remove what --register installed."_s}, false,
+         0, 0, {}},
+        {Mode::Help, {{u"help"_s, u"h"_s, u"?"_s}, {}, u"Print this help."_s}, false, 0, 0, {}},
+        {Mode::HelpAll,
+         {{u"help-all"_s}, {}, u"Print this help and the window system's options."_s}, false, 0,
+         0, {}},
+        {Mode::Version, {{u"version"_s, u"v"_s}, {}, u"Print the version."_s}, false, 0, 0, {}},
+    }};
+    return table;
+}
+
+const OptionSpec &catalogOption()
+{
+    static const OptionSpec option = {
+        {u"catalog"_s}, u"DIR"_s,
+        u"Read the food catalog from DIR (the window, --day and --list-catalog)."_s};
+    return option;
+}
+
+// What QApplication takes from the command line for itself: accepted for
+// the window only, where it removes them before the program sees the rest.
+const std::vector<OptionSpec> &windowSystemOptions()
+{
+    static const std::vector<OptionSpec> options = {
+        {{u"platform"_s}, u"NAME[:OPTIONS]"_s, u"The window system plugin (xcb, wayland, offscreen)."_s},
+        {{u"platformpluginpath"_s}, u"PATH"_s, u"Where to look for window system plugins."_s},
+        {{u"platformtheme"_s}, u"NAME"_s, u"The platform theme."_s},
+        {{u"plugin"_s}, u"NAME"_s, u"An additional input plugin."_s},
+        {{u"qwindowgeometry"_s}, u"GEOMETRY"_s, u"The main window's geometry (WxH+X+Y)."_s},
+        {{u"qwindowicon"_s}, u"ICON"_s, u"The main window's icon."_s},
+        {{u"qwindowtitle"_s}, u"TITLE"_s, u"The main window's title."_s},
+        {{u"session"_s}, u"SESSION"_s, u"Restore the session SESSION."_s},
+        {{u"display"_s}, u"DISPLAY"_s, u"The X11 display (xcb)."_s},
+        {{u"geometry"_s}, u"GEOMETRY"_s, u"The main window's geometry (xcb)."_s},
+        {{u"style"_s}, u"STYLE"_s, u"The widget style."_s},
+        {{u"stylesheet"_s}, u"FILE"_s, u"A style sheet for the widgets."_s},
+        {{u"reverse"_s}, {}, u"Lay out from right to left."_s},
+        {{u"widgetcount"_s}, {}, u"Print the number of widgets left at exit."_s},
+    };
+    return options;
+}
+
+QString dashed(const QString &name, const QString &longDash = u"--"_s)
+{
+    return (name.size() == 1 ? u"-"_s : longDash) + name;
+}
+
+QString usageLine(const ModeSpec &spec)
+{
+    QString line = u"pomari"_s;
+    if (!spec.option.names.isEmpty())
+        line += u' ' + dashed(spec.option.names.first());
+    if (!spec.option.valueName.isEmpty())
+        line += u' ' + spec.option.valueName;
+    if (spec.takesCatalog)
+        line += u" [--catalog DIR]"_s;
+    if (!spec.files.isEmpty())
+        line += u' ' + spec.files;
+    return line;
+}
+
+// "Usage: ..." for one mode, or for all when spec is null.
+QString usage(const ModeSpec *spec)
+{
+    if (spec)
+        return u"Usage: "_s + usageLine(*spec) + u'\n';
+    QString text;
+    for (const ModeSpec &each : modeTable())
+        text += (text.isEmpty() ? u"Usage: "_s : u"       "_s) + usageLine(each) + u'\n';
+    return text;
+}
+
+// Arguments are echoed in messages: control characters in them are shown
+// as escapes, not written to the terminal.
+QString printable(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            out += u"\\u%1"_s.arg(c.unicode(), 4, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+CommandLine refused(const QString &reason, const ModeSpec *spec = nullptr)
+{
+    CommandLine result;
+    result.error = reason + u'\n' + usage(spec);
+    return result;
+}
+
+QCommandLineOption parserOption(const OptionSpec &spec)
+{
+    QCommandLineOption option(spec.names);
+    option.setValueName(spec.valueName);
+    return option;
+}
+
+// The option's one value; an option given twice is refused.
+bool singleValue(const QCommandLineParser &parser, const OptionSpec &option, QString &value,
+                 QString &error)
+{
+    const QStringList values = parser.values(option.names.first());
+    if (values.size() > 1) {
+        error = u"%1 is given more than once"_s.arg(dashed(option.names.first()));
+        return false;
+    }
+    value = values.value(0);
+    return true;
+}
+
+QString optionLines(const std::vector<std::pair<QString, QString>> &rows)
+{
+    qsizetype width = 0;
+    for (const auto &[names, description] : rows)
+        width = std::max(width, names.size());
+    QString text;
+    for (const auto &[names, description] : rows)
+        text += u"  "_s + names.leftJustified(width + 2) + description + u'\n';
+    return text;
+}
+
+std::pair<QString, QString> helpRow(const OptionSpec &option, const QString &longDash = u"--"_s)
+{
+    QStringList names;
+    for (const QString &name : option.names)
+        names.append(dashed(name, longDash));
+    QString shown = names.join(u", ");
+    if (!option.valueName.isEmpty())
+        shown += u' ' + option.valueName;
+    return {shown, option.description};
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    // -platform and the other window system options are single-dash words.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const ModeSpec &spec : modeTable()) {
+        if (!spec.option.names.isEmpty())
+            parser.addOption(parserOption(spec.option));
+    }
+    parser.addOption(parserOption(catalogOption()));
+    for (const OptionSpec &option : windowSystemOptions())
+        parser.addOption(parserOption(option));
+    if (!parser.parse(arguments))
+        return refused(printable(parser.errorText()));
+
+    const ModeSpec *chosen = &modeTable().front();
+    for (const ModeSpec &spec : modeTable()) {
+        if (spec.option.names.isEmpty() || !parser.isSet(spec.option.names.first()))
+            continue;
+        if (chosen->mode != Mode::Window)
+            return refused(u"%1 and %2 cannot be used together"_s.arg(
+                dashed(chosen->option.names.first()), dashed(spec.option.names.first())));
+        chosen = &spec;
+    }
+    const QString modeName =
+        chosen->option.names.isEmpty() ? u"the window"_s : dashed(chosen->option.names.first());
+
+    CommandLine result;
+    result.mode = chosen->mode;
+    QString error;
+    if (!chosen->option.valueName.isEmpty()
+        && !singleValue(parser, chosen->option, result.value, error))
+        return refused(error, chosen);
+    if (parser.isSet(catalogOption().names.first())) {
+        if (!chosen->takesCatalog)
+            return refused(u"--catalog does not apply to %1"_s.arg(modeName), chosen);
+        if (!singleValue(parser, catalogOption(), result.catalogDir, error))
+            return refused(error, chosen);
+    }
+    for (const OptionSpec &option : windowSystemOptions()) {
+        if (chosen->mode != Mode::Window && parser.isSet(option.names.first()))
+            return refused(u"%1 applies to the window only, not to %2"_s.arg(
+                               dashed(option.names.first(), u"-"_s), modeName),
+                           chosen);
+    }
+    result.files = parser.positionalArguments();
+    if (result.files.size() > chosen->maxFiles)
+        return refused(u"unexpected argument \"%1\" for %2"_s.arg(
+                           printable(result.files[chosen->maxFiles]), modeName),
+                       chosen);
+    if (result.files.size() < chosen->minFiles)
+        return refused(u"%1 needs %2"_s.arg(modeName, chosen->files), chosen);
+    return result;
+}
+
+CommandLine parseCommandLine(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString argument = QFile::decodeName(bytes);
+        // Files are opened under the bytes their name encodes back to; when
+        // those are not the bytes given, another file would be read or
+        // written.
+        if (i > 0 && QFile::encodeName(argument) != bytes) {
+            QString shown;
+            for (const char byte : bytes) {
+                const auto unit = static_cast<unsigned char>(byte);
+                shown += unit >= 0x20 && unit < 0x7F && unit != '\\'
+                             ? QString(QChar(unit))
+                             : u"\\x"_s + QString::number(unit, 16).toUpper().rightJustified(2, u'0');
+            }
+            // Qt reads and writes file names as UTF-8 on every Unix locale.
+            return refused(u"argument \"%1\" is not valid UTF-8, the character encoding of "
+                           "file names: no file can be opened under it"_s
+                               .arg(shown));
+        }
+        arguments.append(argument);
+    }
+    return parseCommandLine(arguments);
+}
+
+QString helpText(bool withWindowSystemOptions)
+{
+    std::vector<std::pair<QString, QString>> rows;
+    for (const ModeSpec &spec : modeTable()) {
+        if (!spec.option.names.isEmpty())
+            rows.push_back(helpRow(spec.option));
+    }
+    rows.push_back(helpRow(catalogOption()));
+    QString text = usage(nullptr) + u"\nPomari: 毎日の食事とカロリーの記録\n\nOptions:\n"_s
+                   + optionLines(rows) + u"\nArguments:\n"_s
+                   + optionLines({{u"FILE"_s, u"A record file (.pmr)."_s},
+                                  {u"OUT.pmr"_s, u"The record file --import-json writes."_s}});
+    if (withWindowSystemOptions) {
+        std::vector<std::pair<QString, QString>> qtRows;
+        for (const OptionSpec &option : windowSystemOptions())
+            qtRows.push_back(helpRow(option, u"-"_s));
+        text += u"\nWindow system options (the window only):\n"_s + optionLines(qtRows);
+    }
+    return text;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+// Input without a size (a pipe) is read up to this many bytes, no further.
+inline constexpr qint64 kUnsizedInputCap = qint64(1) << 30;
+
+// What opening a path for reading found.
+struct ReadableFile
+{
+    enum Kind {
+        Regular,      // a plain file: its size is known
+        Pipe,         // a FIFO or an anonymous pipe: read up to kUnsizedInputCap
+        NotFound,
+        BadPath,      // a folder, or a path through something that is no folder
+        AccessDenied,
+        Refused,      // a device or a socket: never read
+    };
+    Kind kind = NotFound;
+    // Open for reading (blocking again) when kind is Regular or Pipe.
+    std::unique_ptr<QFile> file;
+
+    bool ok() const { return file != nullptr; }
+};
+
+// Opens path for reading without ever blocking in the open itself (a FIFO
+// with no writer, a device), then checks what it opened: only a regular
+// file or a pipe is kept open.
+ReadableFile openReadable(const QString &path);

@@ -1,0 +1,81 @@
+#include "loadlog.h"
+
+#include "readablefile.h"
+#include "recordfile.h"
+
+namespace {
+
+// Passes reads through until limit bytes have gone by, then fails, so that
+// an endless pipe ends the read instead of filling memory.
+class CappedInput : public QIODevice
+{
+public:
+    CappedInput(QIODevice &source, qint64 limit) : m_source(source), m_left(limit)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_left == 0) {
+            // One more byte tells an input of exactly the limit from a longer one.
+            char probe;
+            return m_source.read(&probe, 1) == 0 ? 0 : -1;
+        }
+        const qint64 got = m_source.read(data, std::min(maxSize, m_left));
+        if (got > 0)
+            m_left -= got;
+        return got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &m_source;
+    qint64 m_left;
+};
+
+RecordError openError(const ReadableFile &opened, const QString &path)
+{
+    switch (opened.kind) {
+    case ReadableFile::NotFound:
+        return classifyOpenFailure(path, false);
+    case ReadableFile::BadPath:
+        return RecordError::BadPath;
+    default:
+        return RecordError::AccessDenied;
+    }
+}
+
+} // namespace
+
+RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
+{
+    const ReadableFile opened = openReadable(path);
+    if (wasOpened)
+        *wasOpened = opened.ok();
+    if (!opened.ok())
+        return {openError(opened, path), path};
+    QFile &file = *opened.file;
+    if (opened.kind == ReadableFile::Regular && file.size() == 0) {
+        log.clear();
+        return {};
+    }
+    MealLog read;
+    RecordStatus status;
+    if (opened.kind == ReadableFile::Pipe) {
+        CappedInput input(file, kUnsizedInputCap);
+        status = readRecords(input, read);
+    } else {
+        status = readRecords(file, read);
+    }
+    if (!status.ok()) {
+        if (status.error == RecordError::FileGeneric)
+            status.error = classifyIoFailure(file);
+        status.path = path;
+        return status;
+    }
+    log = std::move(read);
+    return {};
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "mealtable.h"
+#include "recordstatus.h"
+
+#include <QString>
+
+// Reads the record file at path into log, all or nothing: log changes only
+// on success. The open never blocks; folders, devices and sockets are
+// refused, and a pipe is read up to kUnsizedInputCap bytes. A zero-length
+// regular file is an empty log. A failure names path. When given, *opened
+// tells whether the file was opened (and so the failure is in its contents).
+RecordStatus loadLog(const QString &path, MealLog &log, bool *opened = nullptr);
