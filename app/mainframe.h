@@ -60,4 +60,5 @@ private:
     QAction *m_nextDayAction = nullptr;
     QAction *m_prevDayAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    QAction *m_quickAddAction = nullptr;
 };
