@@ -6,6 +6,7 @@
 #include "pomaridoc.h"
 #include "recordjson.h"
 #include "registration.h"
+#include "savelog.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -127,9 +128,7 @@ int importJson(const QString &jsonPath, const QString &outPath)
     std::optional<MealLog> log = mealLogFromJson(input.readAll(), error);
     if (!log)
         return fail(QStringLiteral("%1: %2").arg(jsonPath, error));
-    CPomariDoc doc;
-    static_cast<MealLog &>(doc) = std::move(*log);
-    const RecordStatus status = doc.OnSaveDocument(outPath);
+    const RecordStatus status = saveLog(outPath, *log);
     if (!status.ok())
         return fail(saveFailureMessage(status));
     return ExitOk;

@@ -1,15 +1,12 @@
 #include "crashrecovery.h"
 
 #include "pomaridoc.h"
-#include "recordfile.h"
+#include "savelog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
-
-#include <functional>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,16 +24,6 @@ QString copyName(qint64 pid)
 QString infoPathFor(const QString &copyPath)
 {
     return copyPath.chopped(4) + QStringLiteral(".path");
-}
-
-bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !write(file)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 bool processIsRunning(qint64 pid)
@@ -83,10 +70,11 @@ void CrashRecovery::writeCopy()
     // The path first: a copy is only ever found together with its path.
     const QString copy = copyPath();
     const QByteArray original = m_document.GetPathName().toUtf8();
-    if (!writeAtomically(infoPathFor(copy),
-                         [&original](QIODevice &device) { return device.write(original) == original.size(); }))
+    if (!writeFileAtomically(infoPathFor(copy), [&original](QIODevice &device) {
+             return device.write(original) == original.size();
+         }).ok())
         return;
-    writeAtomically(copy, [this](QIODevice &device) { return writeRecords(device, m_document).ok(); });
+    saveLog(copy, m_document);
 }
 
 void CrashRecovery::removeCopy()

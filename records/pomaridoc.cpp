@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString untitledTitle()
 {
@@ -32,11 +31,6 @@ void CPomariDoc::setPathAndTitle(const QString &path)
     emit titleChanged(m_title);
 }
 
-RecordStatus CPomariDoc::Serialize(QIODevice &device, bool storing)
-{
-    return storing ? writeRecords(device, *this) : readRecords(device, *this);
-}
-
 void CPomariDoc::OnNewDocument()
 {
     clear();
@@ -57,7 +51,7 @@ RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
     if (!file.isSequential() && file.size() == 0) {
         clear();
     } else {
-        status = Serialize(file, false);
+        status = readRecords(file, *this);
         if (status.error == RecordError::FileGeneric)
             status.error = classifyIoFailure(file);
         status.path = path;
@@ -73,7 +67,7 @@ RecordStatus CPomariDoc::RestoreDocument(const QString &copyPath, const QString 
     QFile file(copyPath);
     if (!file.open(QIODevice::ReadOnly))
         return {classifyOpenFailure(copyPath, false), copyPath};
-    RecordStatus status = Serialize(file, false);
+    RecordStatus status = readRecords(file, *this);
     if (!status.ok()) {
         status.path = copyPath;
         return status;
@@ -84,19 +78,11 @@ RecordStatus CPomariDoc::RestoreDocument(const QString &copyPath, const QString 
     return {};
 }
 
-RecordStatus CPomariDoc::OnSaveDocument(const QString &path)
+RecordStatus CPomariDoc::OnSaveDocument(const QString &path, OwnerChange ownerChange)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {classifyIoFailure(file), path};
-    RecordStatus status = Serialize(file, true);
-    if (!status.ok()) {
-        status.error = classifyIoFailure(file);
-        file.cancelWriting();
-        return {status.error, path};
-    }
-    if (!file.commit())
-        return {classifyIoFailure(file), path};
+    const RecordStatus status = saveLog(path, *this, ownerChange);
+    if (!status.ok())
+        return status;
     SetModifiedFlag(false);
     setPathAndTitle(path);
     return {};
