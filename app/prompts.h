@@ -16,6 +16,9 @@ SaveChoice askSaveChanges(QWidget *parent, const QString &name);
 // Offers to restore the unsaved changes a crashed run left of the log
 // named name, written at the given time.
 bool askRestore(QWidget *parent, const QString &name, const QDateTime &written);
+// Asks whether to save over path, a file of another user who would lose
+// it: the saved file becomes the current user's.
+bool askReplaceOthersFile(QWidget *parent, const QString &path);
 // A warning with an OK button.
 void warn(QWidget *parent, const QString &text);
 // The file dialogs; an empty path when cancelled.

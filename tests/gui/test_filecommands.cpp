@@ -230,6 +230,9 @@ private slots:
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void saveKeepsAccessRights();
+    void unwritableFolderSaysWhyThenOffersSaveAs();
+    void othersFileIsReplacedOnlyWhenConfirmed_data();
+    void othersFileIsReplacedOnlyWhenConfirmed();
 
 private:
     void makeWindow();
@@ -811,6 +814,93 @@ void FileCommandsTest::saveKeepsAccessRights()
     QVERIFY(m_commands->save());
     QCOMPARE(readBytes(file), recordBytes(*m_doc));
     QCOMPARE(QFile::permissions(file), rights);
+}
+
+void FileCommandsTest::unwritableFolderSaysWhyThenOffersSaveAs()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("shelf")));
+    const QString folder = path(QStringLiteral("shelf"));
+    const QString file = saveLog(QStringLiteral("shelf/log.pmr"), MealLog());
+    QVERIFY(m_commands->openPath(file));
+    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
+    m_doc->SetModifiedFlag(true);
+    // The file stays writable, its folder not. As the administrator the
+    // write bits do not count, so the save runs as an ordinary user.
+    std::optional<AsOtherUser> other;
+    if (::geteuid() == 0) {
+        for (const QString &owned : {folder, file})
+            QCOMPARE(::chown(QFile::encodeName(owned).constData(), kOtherUser, kOtherGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+    if (::geteuid() == 0) {
+        other.emplace();
+        if (!other->problem().isEmpty())
+            QSKIP(qPrintable(other->problem()));
+    }
+
+    ShownBox shown;
+    bool boxShown = false;
+    answerBox(&shown, QMessageBox::Ok, {}, &boxShown);
+    ShownFileDialog dialog;
+    bool dialogShown = false;
+    answerFileDialog(&dialog, {}, &dialogShown);
+    QVERIFY(!m_commands->save());
+    other.reset();
+
+    QVERIFY(boxShown);
+    QCOMPARE(shown.text, QStringLiteral("%1 へのアクセスは拒否されました。").arg(file));
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QVERIFY(dialogShown);
+    QCOMPARE(dialog.title, QStringLiteral("名前を付けて保存"));
+    QCOMPARE(readBytes(file), recordBytes(MealLog()));
+    QVERIFY(m_doc->IsModified());
+}
+
+void FileCommandsTest::othersFileIsReplacedOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no keeps the file") << int(QMessageBox::No);
+    QTest::newRow("yes makes it the user's") << int(QMessageBox::Yes);
+}
+
+void FileCommandsTest::othersFileIsReplacedOnlyWhenConfirmed()
+{
+    QFETCH(int, answer);
+    if (::geteuid() != 0)
+        QSKIP("needs the administrator, to give a file to another user");
+    // A file of someone else in a group the saving user belongs to, that
+    // group may write: the owner cannot be kept.
+    constexpr uid_t kOwner = kOtherUser + 1;
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777), 0);
+    const QByteArray oldBytes = recordBytes(MealLog());
+    const QString file = saveLog(QStringLiteral("shared.pmr"), MealLog());
+    QCOMPARE(::chown(QFile::encodeName(file).constData(), kOwner, kOtherGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+    QVERIFY(m_commands->openPath(file));
+    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
+    m_doc->SetModifiedFlag(true);
+
+    ShownBox shown;
+    answerBox(&shown, QMessageBox::StandardButton(answer));
+    bool saved = false;
+    {
+        AsOtherUser other;
+        if (!other.problem().isEmpty())
+            QSKIP(qPrintable(other.problem()));
+        saved = m_commands->save();
+    }
+    QCOMPARE(shown.text, QStringLiteral("%1 はほかのユーザーのファイルです。保存すると、所有者があなたに変わります。"
+                                        "上書きしますか?")
+                             .arg(file));
+    QCOMPARE(shown.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(saved, answer == QMessageBox::Yes);
+    QCOMPARE(m_doc->IsModified(), !saved);
+    QCOMPARE(readBytes(file), saved ? recordBytes(*m_doc) : oldBytes);
+    const QFileInfo info(file);
+    QCOMPARE(info.ownerId(), saved ? kOtherUser : kOwner);
+    QCOMPARE(info.groupId(), kOtherGroup);
 }
 
 QTEST_MAIN(FileCommandsTest)
