@@ -8,6 +8,7 @@
 #include "pomaridoc.h"
 #include "recordjson.h"
 #include "registration.h"
+#include "savelog.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -144,9 +145,7 @@ int importJson(const QString &jsonPath, const QString &outPath)
         print(stderr, QStringLiteral("warning: no day shows the meals of %1 of the keys: they are "
                                      "not dates (YYYYMMDD, 00010101 to 99991231)\n")
                           .arg(unshown));
-    CPomariDoc doc;
-    static_cast<MealLog &>(doc) = std::move(*log);
-    const RecordStatus status = doc.OnSaveDocument(outPath);
+    const RecordStatus status = saveLog(outPath, *log);
     if (!status.ok())
         return fail(saveFailureMessage(status));
     return ExitOk;

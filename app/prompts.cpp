@@ -115,6 +115,18 @@ bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDate
     return box.exec() == QMessageBox::Yes;
 }
 
+bool askReplaceOthersFile(QWidget *parent, const QString &path)
+{
+    QMessageBox box(QMessageBox::Warning, kCaption,
+                    QStringLiteral("%1 はほかのユーザーのファイルです。保存すると、所有者があなたに変わります。"
+                                   "上書きしますか?")
+                        .arg(path),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("replaceOthersFileBox"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void warn(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, parent);

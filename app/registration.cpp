@@ -1,11 +1,12 @@
 #include "registration.h"
 
+#include "savelog.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -87,10 +88,10 @@ bool writeFile(const QString &path, const QByteArray &contents, QString &error)
         error = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()
-        || !file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    const RecordStatus status = writeFileAtomically(
+        path, [&contents](QIODevice &device) { return device.write(contents) == contents.size(); });
+    if (!status.ok()) {
+        error = saveFailureMessage(status);
         return false;
     }
     return true;

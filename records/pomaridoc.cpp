@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString untitledTitle()
 {
@@ -31,11 +30,6 @@ void CPomariDoc::setPathAndTitle(const QString &path)
     m_path = path;
     m_title = path.isEmpty() ? untitledTitle() : QFileInfo(path).fileName();
     emit titleChanged(m_title);
-}
-
-RecordStatus CPomariDoc::Serialize(QIODevice &device, bool storing)
-{
-    return storing ? writeRecords(device, *this) : readRecords(device, *this);
 }
 
 void CPomariDoc::OnNewDocument()
@@ -71,19 +65,11 @@ RecordStatus CPomariDoc::RestoreDocument(const QString &copyPath, const QString 
     return {};
 }
 
-RecordStatus CPomariDoc::OnSaveDocument(const QString &path)
+RecordStatus CPomariDoc::OnSaveDocument(const QString &path, OwnerChange ownerChange)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {classifyIoFailure(file), path};
-    RecordStatus status = Serialize(file, true);
-    if (!status.ok()) {
-        status.error = classifyIoFailure(file);
-        file.cancelWriting();
-        return {status.error, path};
-    }
-    if (!file.commit())
-        return {classifyIoFailure(file), path};
+    const RecordStatus status = saveLog(path, *this, ownerChange);
+    if (!status.ok())
+        return status;
     SetModifiedFlag(false);
     setPathAndTitle(path);
     return {};
