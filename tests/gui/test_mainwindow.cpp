@@ -670,18 +670,50 @@ void TestMainWindow::statusTips()
     QVERIFY(command);
     QCOMPARE(command->statusTip(), statusTip);
 
-    // Pointing at the command shows its prompt in place of 準備完了; a
-    // command without one leaves 準備完了 alone.
+    // What the message pane shows: a prompt, else the idle text when shown.
     QStatusBar *bar = rig.frame->statusBar();
     auto *ready = bar->findChild<QLabel *>(QStringLiteral("readyLabel"));
-    QVERIFY(command->showStatusText(rig.frame.get()));
-    QCOMPARE(bar->currentMessage(), statusTip);
-    QCOMPARE(ready->isVisible(), statusTip.isEmpty());
+    const auto pane = [bar, ready] {
+        return !bar->currentMessage().isEmpty() ? bar->currentMessage()
+               : ready->isVisible()             ? ready->text()
+                                                : QString();
+    };
+    const QString idle = QStringLiteral("準備完了");
+    QCOMPARE(pane(), idle);
 
-    QStatusTipEvent leave{QString()};
-    QApplication::sendEvent(rig.frame.get(), &leave);
-    QVERIFY(bar->currentMessage().isEmpty());
-    QVERIFY(ready->isVisible());
+    // Pointing at the command in its menu, then at its tool bar button,
+    // shows its prompt; a command without one empties the pane. Either
+    // way the idle text comes back after.
+    int places = 0;
+    for (QAction *title : rig.frame->menuBar()->actions()) {
+        QMenu *menu = title->menu();
+        if (!menu->actions().contains(command))
+            continue;
+        ++places;
+        menu->popup(rig.frame->mapToGlobal(QPoint(20, 20)));
+        QTRY_VERIFY(menu->isVisible());
+        menu->setActiveAction(command);
+        QCOMPARE(pane(), statusTip);
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(pane(), idle);
+    }
+    auto *toolBar = rig.frame->findChild<QToolBar *>(QStringLiteral("toolBar"));
+    if (QWidget *button = toolBar->widgetForAction(command)) {
+        ++places;
+        QTest::mouseMove(button);
+        QTRY_COMPARE(pane(), statusTip);
+        QTest::mouseMove(rig.view);
+        QTRY_COMPARE(pane(), idle);
+    }
+    if (places == 0) {
+        // Reached by its shortcut only: the prompt as the action gives it.
+        QVERIFY(command->showStatusText(rig.frame.get()));
+        QCOMPARE(pane(), statusTip);
+        QStatusTipEvent leave{QString()};
+        QApplication::sendEvent(rig.frame.get(), &leave);
+        QCOMPARE(pane(), idle);
+    }
 }
 
 void TestMainWindow::statusBarIndicators()
