@@ -110,7 +110,9 @@ void CPomariApp::offerRecovery()
     const CrashRecovery::Orphan &newest = orphans.first();
     const QString name = newest.originalPath.isEmpty() ? untitledTitle()
                                                        : QFileInfo(newest.originalPath).fileName();
-    if (Prompts::askRestore(m_frame.get(), name, newest.written)
+    // Asked as start-up ends, before the user works in the window: centred
+    // on the screen like the other start-up boxes.
+    if (Prompts::askRestore(nullptr, name, newest.written)
         && m_commands->saveModified()) {
         const RecordStatus status = m_document->RestoreDocument(newest.copyPath, newest.originalPath);
         if (!status.ok())

@@ -4,12 +4,15 @@
 
 #include "aboutdlg.h"
 #include "calendarcursor.h"
+#include "crashrecovery.h"
 #include "dialogunits.h"
 #include "formtemplate.h"
 #include "pomariapp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QHelpEvent>
@@ -19,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -124,6 +128,8 @@ private slots:
     void startupWithRecordFile();
     void startupCatalogMissing_data();
     void startupCatalogMissing();
+    void startupBoxesCentredOnScreen_data();
+    void startupBoxesCentredOnScreen();
     void noDisplayMessage();
     void recentFilesSurviveRuns();
     void noRecentFilesShowsPlaceholder();
@@ -308,6 +314,59 @@ void TestMainWindow::startupCatalogMissing()
     // Nothing was built to go on with.
     QVERIFY(!app.mainFrame());
     QVERIFY(!app.view());
+}
+
+void TestMainWindow::startupBoxesCentredOnScreen_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("catalog missing") << QStringLiteral("catalog") << QStringLiteral("startupFailureBox");
+    QTest::newRow("file given cannot be read") << QStringLiteral("file") << QStringLiteral("warningBox");
+    QTest::newRow("recovery offer") << QStringLiteral("orphan") << QStringLiteral("restoreBox");
+}
+
+// A box shown while start-up runs, before the user has a window to look
+// at, is centred on the screen, not on where a window is not yet shown.
+void TestMainWindow::startupBoxesCentredOnScreen()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, box);
+
+    QTemporaryDir dir;
+    QString catalogDir = m_catalogDir;
+    QStringList files;
+    if (situation == u"catalog") {
+        catalogDir = dir.path();
+    } else if (situation == u"file") {
+        const QString cut = dir.filePath(QStringLiteral("cut.pmr"));
+        QFile file(cut);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\xff\xfe") == 2);
+        files.append(cut);
+    } else {
+        // The copy of a run that ended without cleaning up.
+        const QString folder = CrashRecovery::defaultFolder();
+        QVERIFY(QDir().mkpath(folder));
+        const QString copy = QDir(folder).filePath(
+            QStringLiteral("recovery-%1.pmr").arg(QCoreApplication::applicationPid()));
+        CPomariDoc unsaved;
+        unsaved.m_lunch.ReplaceMealList(QStringLiteral("20200229"), {QStringLiteral("パン")});
+        QVERIFY(unsaved.OnSaveDocument(copy).ok());
+        QFile path(copy.chopped(4) + QStringLiteral(".path"));
+        QVERIFY(path.open(QIODevice::WriteOnly));
+    }
+
+    CPomariApp app(appArguments(catalogDir, files));
+    QPoint offset(-1000, -1000);
+    ModalExpectation expectation(box, [&offset](QWidget *widget) {
+        offset = widget->frameGeometry().center() - widget->screen()->availableGeometry().center();
+        static_cast<QDialog *>(widget)->reject();
+    });
+    app.InitInstance();
+    GUITEST_FINISH_MODAL(expectation);
+    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+             qPrintable(QStringLiteral("off the screen's centre by %1, %2").arg(offset.x()).arg(offset.y())));
+    app.ExitInstance(0);
 }
 
 void TestMainWindow::noDisplayMessage()
