@@ -135,6 +135,8 @@ void CMainFrame::createActions()
     m_exitAction = makeAction(this, "actionExit", QStringLiteral("アプリケーションの終了(&X)"),
                               QStringLiteral("アプリケーションを終了し、ドキュメントの保存を指示"),
                               QStringLiteral("終了"));
+    // Ctrl+Q as on every Linux desktop; the menu text stays as it is.
+    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
 
     m_inputAction = makeAction(this, "actionInput", QStringLiteral("入力(&I)"));

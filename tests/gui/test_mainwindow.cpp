@@ -139,6 +139,8 @@ private slots:
     void menus_data();
     void menus();
     void newHasShortcutButNoMenuItem();
+    void ctrlQEnds_data();
+    void ctrlQEnds();
     void shortcutsOpenTheirDialogs_data();
     void shortcutsOpenTheirDialogs();
     void keysWithoutCommandChangeNothing_data();
@@ -555,6 +557,38 @@ void TestMainWindow::newHasShortcutButNoMenuItem()
     QTest::keyClick(rig.frame.get(), Qt::Key_N, Qt::ControlModifier);
     QVERIFY(rig.document.GetPathName().isEmpty());
     QCOMPARE(rig.frame->windowTitle(), QStringLiteral("無題 - Pomari"));
+}
+
+void TestMainWindow::ctrlQEnds_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("unmodified log: ends") << false << false << true;
+    QTest::newRow("modified log: asks, キャンセル keeps it") << true << true << false;
+}
+
+void TestMainWindow::ctrlQEnds()
+{
+    QFETCH(bool, modified);
+    QFETCH(bool, asked);
+    QFETCH(bool, ends);
+
+    MainWindowRig rig(kLeapDay, m_catalogDir);
+    // Ctrl+Q, as on the desktop, without a menu text of its own.
+    QAction *exitAction = rig.action("actionExit");
+    QCOMPARE(exitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(exitAction->text(), QStringLiteral("アプリケーションの終了(&X)"));
+    rig.document.SetModifiedFlag(modified);
+    QVERIFY(rig.showActive());
+
+    UnexpectedModalWatch watch;
+    QTest::keyClick(rig.frame.get(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::qWait(50);
+    QCOMPARE(watch.seen(), asked ? QStringList{QStringLiteral("saveChangesBox")} : QStringList());
+    QCOMPARE(rig.frame->isVisible(), !ends);
+    QCOMPARE(rig.document.IsModified(), modified);
 }
 
 void TestMainWindow::shortcutsOpenTheirDialogs_data()
