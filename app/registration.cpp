@@ -74,10 +74,13 @@ QString execProgram(const QString &path)
 
 QByteArray desktopEntryFor(const QByteArray &shipped, const QString &executablePath)
 {
+    // Each Exec key starts the program by name: the name becomes this
+    // program's path, and the key's arguments stay.
+    static const QByteArray byName = "Exec=pomari";
     QList<QByteArray> lines = shipped.split('\n');
     for (QByteArray &line : lines) {
-        if (line.startsWith("Exec="))
-            line = "Exec=" + execProgram(executablePath).toUtf8() + " %f";
+        if (line.startsWith(byName))
+            line = "Exec=" + execProgram(executablePath).toUtf8() + line.mid(byName.size());
     }
     return lines.join('\n');
 }
