@@ -451,19 +451,23 @@ test_deb() {
 # The options pomari --help lists against those the manual page documents
 # under OPTIONS: the same names, each taking a value in both or in neither.
 # Each becomes one line, such as "-h --help" or "--day VALUE".
+# One line per option name, with VALUE after the names that take a value,
+# from lines of option names and value words ("-h --help", "--day DATE").
+option_names() {
+  awk '{ value = ""; for (i = 1; i <= NF; i++) if ($i !~ /^-/) value = " VALUE"
+         for (i = 1; i <= NF; i++) if ($i ~ /^-/) print $i value }' | sort
+}
 help_options() {
   local help
   help=$("$program" --help) || { fail "pomari --help failed"; return; }
   # Option lines start with two blanks and a dash; the description follows
   # after two blanks more.
-  sed -n 's/^  \(-[^ ].*\)$/\1/p' <<<"$help" \
-    | sed -E 's/  .*//; s/,//g; s/<[^>]*>/VALUE/g' | sort
+  sed -n 's/^  \(-[^ ].*\)$/\1/p' <<<"$help" | sed -E 's/  .*//; s/,//g' | option_names
 }
 manpage_options() { # PAGE
   awk '/^\.SH / { inside = ($2 == "OPTIONS") } inside && tp { print; tp = 0 }
        inside && /^\.TP/ { tp = 1 }' "$1" \
-    | sed -E 's/^\.[A-Z]+ //; s/\\f[BIRP]//g; s/"//g; s/\\-/-/g; s/,//g;
-              s/ [A-Z][A-Z.]*/ VALUE/g; s/ +/ /g; s/ $//' | sort
+    | sed -E 's/^\.[A-Z]+ //; s/\\f[BIRP]//g; s/"//g; s/\\-/-/g; s/,//g' | option_names
 }
 
 test_manpage() {
