@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -788,7 +789,18 @@ void FileCommandsTest::failedSaveKeepsOldFile()
 
     QString savedPath = file;
     ShownBox shown;
-    if (failure != u"newfile") {
+    if (failure == u"pipe") {
+        // A pipe where the log was is a change on disk: asked first, and
+        // only 上書き leads on to the refusal.
+        QString asked;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            asked = box->objectName();
+            answerBox(&shown, QMessageBox::Ok);
+            box->findChild<QPushButton *>(QStringLiteral("overwriteButton"))->click();
+        });
+        QVERIFY(!m_commands->save());
+        QCOMPARE(asked, QStringLiteral("conflictBox"));
+    } else if (failure != u"newfile") {
         answerBox(&shown, QMessageBox::Ok);
         QVERIFY(!m_commands->save());
     } else {
