@@ -5,13 +5,14 @@
 #include "daysummary.h"
 #include "foodcatalog.h"
 #include "loadlog.h"
-#include "pomaridoc.h"
+#include "recordfile.h"
 #include "recordjson.h"
 #include "registration.h"
 #include "savelog.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <csignal>
@@ -90,13 +91,9 @@ int printDay(const QString &dayText, const QString &catalogDir, const QStringLis
     }
     const DaySummary summary = ComposeDaySummary(CalendarCursor(date), log, catalog);
     printLine(summary.m_header);
-    const std::pair<QString, const QStringList *> meals[] = {
-        {QStringLiteral("朝食"), &summary.m_breakfastEntries},
-        {QStringLiteral("昼食"), &summary.m_lunchEntries},
-        {QStringLiteral("夕食"), &summary.m_dinnerEntries}};
-    for (const auto &[meal, entries] : meals) {
-        printLine(meal);
-        for (const QString &entry : *entries)
+    for (const Meal meal : kMeals) {
+        printLine(mealLabel(meal));
+        for (const QString &entry : summary.entries(meal))
             printLine(QStringLiteral("  ") + entry);
     }
     printLine(summary.m_totalText);
@@ -137,8 +134,8 @@ int importJson(const QString &jsonPath, const QString &outPath)
     // Keys that are not dates are kept, so that an export imports back
     // as it was; but the user learns that no day will show them.
     qsizetype unshown = 0;
-    for (const MealTable *table : {&log->m_breakfast, &log->m_lunch, &log->m_dinner}) {
-        for (const MealTable::Entry &entry : *table)
+    for (const Meal meal : kMeals) {
+        for (const MealTable::Entry &entry : log->table(meal))
             unshown += CalendarCursor::isShownKey(entry.key) ? 0 : 1;
     }
     if (unshown > 0)

@@ -82,7 +82,7 @@ bool CrashRecovery::tryWriteCopy()
                                [&original](QIODevice &device) {
                                    return device.write(original) == original.size();
                                }).ok()
-           && saveLog(copy, m_document).ok();
+           && saveLog(copy, m_document.log()).ok();
 }
 
 void CrashRecovery::removeCopy()

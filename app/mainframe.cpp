@@ -2,6 +2,7 @@
 
 #include "aboutdlg.h"
 #include "documentcommands.h"
+#include "edithistory.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
 #include "recentfilelist.h"
@@ -141,6 +142,28 @@ void CMainFrame::createActions()
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
 
+    // Undo and redo: the accelerator table always held Ctrl+Z and
+    // Alt+Backspace for undo; now they undo.
+    QUndoStack &stack = m_view->history().stack();
+    m_undoAction = makeAction(this, "actionUndo", QStringLiteral("元に戻す(&U)\tCtrl+Z"));
+    m_undoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z),
+                                QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    connect(m_undoAction, &QAction::triggered, &stack, &QUndoStack::undo);
+    m_redoAction = makeAction(this, "actionRedo", QStringLiteral("やり直し(&R)\tCtrl+Y"));
+    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(m_redoAction, &QAction::triggered, &stack, &QUndoStack::redo);
+    const auto updateUndoActions = [this] {
+        const EditHistory &history = m_view->history();
+        m_undoAction->setEnabled(history.stack().canUndo());
+        m_undoAction->setStatusTip(history.undoPrompt());
+        m_redoAction->setEnabled(history.stack().canRedo());
+        m_redoAction->setStatusTip(history.redoPrompt());
+    };
+    connect(&stack, &QUndoStack::indexChanged, this, updateUndoActions);
+    connect(&stack, &QUndoStack::cleanChanged, this, updateUndoActions);
+    updateUndoActions();
+
     m_inputAction = makeAction(this, "actionInput", QStringLiteral("入力(&I)"));
     m_inputAction->setIcon(QIcon(QStringLiteral(":/toolbar/input.png")));
     connect(m_inputAction, &QAction::triggered, m_view, &CPomariView::OnInput);
@@ -172,6 +195,11 @@ void CMainFrame::createMenus()
         fileMenu->addAction(action);
     fileMenu->addSeparator();
     fileMenu->addAction(m_exitAction);
+
+    QMenu *editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    editMenu->setObjectName(QStringLiteral("editMenu"));
+    editMenu->addAction(m_undoAction);
+    editMenu->addAction(m_redoAction);
 
     QMenu *operationMenu = menuBar()->addMenu(QStringLiteral("操作(&M)"));
     operationMenu->setObjectName(QStringLiteral("operationMenu"));

@@ -60,6 +60,8 @@ private:
     QAction *m_recentPlaceholder = nullptr;
     std::array<QAction *, 4> m_recentActions{};
     QAction *m_exitAction = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
     QAction *m_inputAction = nullptr;
     QAction *m_nextDayAction = nullptr;
     QAction *m_prevDayAction = nullptr;

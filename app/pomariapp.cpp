@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "crashrecovery.h"
 #include "documentcommands.h"
+#include "edithistory.h"
 #include "foodcatalog.h"
 #include "formtemplate.h"
 #include "mainframe.h"
@@ -74,10 +75,9 @@ std::optional<int> CPomariApp::InitInstance()
     const QStringList &files = commandLine.files;
 
     m_document = std::make_unique<CPomariDoc>();
-    auto *view = new CPomariView(m_document.get());
+    m_catalog = std::make_unique<FoodCatalog>();
     const QString catalogDir = findCatalogDir(commandLine.catalogDir);
-    if (const std::optional<CatalogError> error = view->LoadFoodCatalog(catalogDir)) {
-        delete view;
+    if (const std::optional<CatalogError> error = m_catalog->LoadFoodCatalog(catalogDir)) {
         QMessageBox box(QMessageBox::Warning, kApplication,
                         QStringLiteral("空のドキュメントの作成に失敗しました。"), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("startupFailureBox"));
@@ -86,6 +86,8 @@ std::optional<int> CPomariApp::InitInstance()
         box.exec();
         return CatalogMissing;
     }
+    m_history = std::make_unique<EditHistory>(*m_document);
+    auto *view = new CPomariView(*m_document, *m_catalog, *m_history);
     m_commands = std::make_unique<DocumentCommands>(*m_document, m_recentFiles);
     m_frame = std::make_unique<CMainFrame>(*m_document, view, *m_commands, m_recentFiles);
 

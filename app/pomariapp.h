@@ -13,6 +13,8 @@ class CrashRecovery;
 class CPomariDoc;
 class CPomariView;
 class DocumentCommands;
+class EditHistory;
+class FoodCatalog;
 class QTranslator;
 
 // Start-up and shut-down of the windowed program: the settings store, the
@@ -50,6 +52,8 @@ private:
     RecentFileList m_recentFiles;
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<CPomariDoc> m_document;
+    std::unique_ptr<FoodCatalog> m_catalog;
+    std::unique_ptr<EditHistory> m_history;
     std::unique_ptr<DocumentCommands> m_commands;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CrashRecovery> m_recovery;

@@ -314,19 +314,18 @@ void fillCentury(MealLog &log, const CatalogFoods &foods)
     // dinner: staple, main, soup.
     static const int plan[3][kItemsPerMeal] = {
         {Staple, Soup, Side}, {Staple, Main, Side}, {Staple, Main, Soup}};
-    MealTable *tables[3] = {&log.m_breakfast, &log.m_lunch, &log.m_dinner};
     SplitMix64 rng(kSeed);
     QDate day = firstDay();
     for (int i = 0; i < kDays; ++i, day = day.addDays(1)) {
         const QString key = CalendarCursor(day).GetDateKey();
-        for (int meal = 0; meal < 3; ++meal) {
+        for (const Meal meal : kMeals) {
             ItemList items;
             items.reserve(kItemsPerMeal);
             for (int item = 0; item < kItemsPerMeal; ++item) {
-                const auto &pool = foods[size_t(plan[meal][item])];
+                const auto &pool = foods[size_t(plan[size_t(meal)][item])];
                 items.append(pool[rng.below(pool.size())].name);
             }
-            tables[meal]->GetMealList(key) = std::move(items);
+            log.table(meal).GetMealList(key) = std::move(items);
         }
     }
 }
@@ -373,7 +372,8 @@ TableAccount accountLog(const MealLog &log)
 {
     TableAccount account;
     std::unordered_set<const void *> keys, names;
-    for (const MealTable *table : {&log.m_breakfast, &log.m_lunch, &log.m_dinner}) {
+    for (const Meal meal : kMeals) {
+        const MealTable *table = &log.table(meal);
         account.entries += table->GetCount();
         if (!table->isEmpty())
             account.vectorBytes += chunkBytes(&table->at(0));
@@ -424,7 +424,7 @@ int runMemoryProbe(const QString &path)
     if (!status.ok())
         die("memory probe: cannot open", path);
     const qint64 loaded = heapInUse();
-    const TableAccount account = accountLog(*doc);
+    const TableAccount account = accountLog(doc->log());
     doc.reset();
     const qint64 destroyed = heapInUse();
     std::printf("before %lld\nloaded %lld\ndestroyed %lld\n", before, loaded,
@@ -476,7 +476,7 @@ double timeEngineOpen(const QString &path)
     Stopwatch start;
     const RecordStatus status = doc->OnOpenDocument(path);
     const double seconds = start.stop();
-    if (!status.ok() || doc->m_dinner.GetCount() != kDays)
+    if (!status.ok() || doc->log().m_dinner.GetCount() != kDays)
         die("engine open failed", path);
     return seconds;   // the document is destroyed outside the timing
 }
@@ -597,7 +597,7 @@ double timeComposePerCall(Fixture &f, int calls)
 {
     Stopwatch start;
     for (int i = 0; i < calls; ++i) {
-        DaySummary summary = ComposeDaySummary(f.middleDay, *f.doc, f.catalog);
+        DaySummary summary = ComposeDaySummary(f.middleDay, f.doc->log(), f.catalog);
         benchmark::DoNotOptimize(summary);
     }
     const double seconds = start.stop() / calls;
@@ -695,7 +695,7 @@ void BM_ComposeDaySummary(benchmark::State &state)
 {
     for (auto _ : state) {
         DaySummary summary =
-            ComposeDaySummary(g_fixture->middleDay, *g_fixture->doc, g_fixture->catalog);
+            ComposeDaySummary(g_fixture->middleDay, g_fixture->doc->log(), g_fixture->catalog);
         benchmark::DoNotOptimize(summary);
     }
 }
@@ -761,21 +761,18 @@ void buildFixture(Fixture &f, const QString &root, bool verifyRoundTrip)
     f.bulkInfo = writeBulkCatalogFiles(f.bulkCatalogDir);
 
     {
-        auto generated = std::make_unique<CPomariDoc>();
+        auto generated = std::make_unique<MealLog>();
         fillCentury(*generated, foods);
-        if (!generated->OnSaveDocument(f.logPath).ok())
+        QFile out(f.logPath);
+        if (!out.open(QIODevice::WriteOnly) || !writeRecords(out, *generated).ok())
             die("cannot save the generated log", f.logPath);
-        if (verifyRoundTrip) {
-            // The measures then work on the log as the engine read it.
-            f.doc = std::make_unique<CPomariDoc>();
-            if (!f.doc->OnOpenDocument(f.logPath).ok())
-                die("cannot reopen the generated log", f.logPath);
-            if (!(static_cast<const MealLog &>(*f.doc)
-                  == static_cast<const MealLog &>(*generated)))
-                die("the reopened log differs from the generated one");
-        } else {
-            f.doc = std::move(generated);
-        }
+        out.close();
+        // The measures work on the log as the engine read it.
+        f.doc = std::make_unique<CPomariDoc>();
+        if (!f.doc->OnOpenDocument(f.logPath).ok())
+            die("cannot reopen the generated log", f.logPath);
+        if (verifyRoundTrip && !(f.doc->log() == *generated))
+            die("the reopened log differs from the generated one");
     }
     QFile file(f.logPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -1050,7 +1047,7 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
             reps, [&] { return timeEngineSave(*f.doc, f.savePath); },
             {[&] { return timeRawSave(f.logBytes, f.rawSavePath, true, true); }});
         const Repeated serialise =
-            timeRepeated(reps, [&] { return timeSerialiseToMemory(*f.doc, f.logSize); });
+            timeRepeated(reps, [&] { return timeSerialiseToMemory(f.doc->log(), f.logSize); });
         const Repeated rawNoSync = timeRepeated(
             reps, [&] { return timeRawSave(f.logBytes, f.rawSavePath, false, false); });
         std::printf("  save    engine %s (min %s, CPU %s) | raw write+fdatasync+close+rename %s "

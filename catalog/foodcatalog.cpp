@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <limits>
 #include <memory>
 
 const std::array<QString, FoodCatalog::kCategoryCount> &FoodCatalog::categoryNames()
@@ -178,6 +179,18 @@ std::optional<CatalogLine> parseCatalogLine(QStringView line)
     return CatalogLine{tokens[0].toString(), calories.toString()};
 }
 
+int calorieValue(QStringView calorieText)
+{
+    constexpr qint64 cap = std::numeric_limits<int>::max();
+    qint64 value = 0;
+    for (const QChar digit : calorieText) {
+        value = value * 10 + (digit.unicode() - u'0');
+        if (value >= cap)
+            return int(cap);
+    }
+    return int(value);
+}
+
 ItemList &FoodCatalog::categoryList(int category)
 {
     switch (category) {
@@ -199,8 +212,11 @@ void FoodCatalog::addLine(int category, QStringView line)
     if (!item)
         return;
     categoryList(category).append(item->name);
-    if (!m_calories.contains(item->name))
-        m_calories.insert(item->name, item->calorieText);
+    // One lookup: operator[] adds the name only when it is new.
+    const qsizetype known = m_calories.size();
+    Food &food = m_calories[item->name];
+    if (m_calories.size() != known)
+        food = Food{item->calorieText, calorieValue(item->calorieText), category};
 }
 
 CatalogTextRead FoodCatalog::addLinesFrom(int category, QIODevice &device)
@@ -250,9 +266,14 @@ std::optional<CatalogError> FoodCatalog::LoadFoodCatalog(const QString &dir)
 
 QString FoodCatalog::GetCalorieText(const QString &name)
 {
-    auto it = m_calories.constFind(name);
-    if (it == m_calories.constEnd())
-        it = m_calories.insert(name, QString());
+    return m_calories[name].calorieText;
+}
+
+std::optional<Food> FoodCatalog::FindFood(const QString &name) const
+{
+    const auto it = m_calories.constFind(name);
+    if (it == m_calories.constEnd() || it->category < 0)
+        return std::nullopt;
     return *it;
 }
 

@@ -23,6 +23,18 @@ struct CatalogLine
     bool operator==(const CatalogLine &) const = default;
 };
 
+// What the catalog knows of one food.
+struct Food
+{
+    QString calorieText;   // as its line gave it: "007", or empty
+    int calories = 0;      // calorieValue(calorieText)
+    int category = -1;     // the first category whose list holds it; -1 for none
+    bool operator==(const Food &) const = default;
+};
+
+// The value of a calorie text of digits: 0 when empty, capped at 2147483647.
+int calorieValue(QStringView calorieText);
+
 // Why loading the catalog stopped, naming the file concerned.
 struct CatalogError
 {
@@ -52,14 +64,18 @@ public:
     // The calorie text of name; a name the catalog does not know gets an
     // empty calorie text, which is remembered.
     QString GetCalorieText(const QString &name);
+    // What the catalog's lines give for name, adding nothing: nullopt for a
+    // name that no list holds.
+    std::optional<Food> FindFood(const QString &name) const;
     qsizetype calorieEntryCount() const { return m_calories.size(); }
 
     ItemList m_staples;
     ItemList m_mainDishes;
     ItemList m_sideDishes;
     ItemList m_soups;
-    // Name to calorie text; the first accepted line of a name wins.
-    QHash<QString, QString> m_calories;
+    // Name to what its first accepted line gave; GetCalorieText adds names
+    // that no list holds, with an empty calorie text and no category.
+    QHash<QString, Food> m_calories;
 
 private:
     void addLine(int category, QStringView line);

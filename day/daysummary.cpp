@@ -1,7 +1,5 @@
 #include "daysummary.h"
 
-#include <limits>
-
 namespace {
 
 QString weekdayText(QDate date)
@@ -18,15 +16,17 @@ QString twoDigits(int value)
     return QString::number(value).rightJustified(2, u'0');
 }
 
-QStringList composeEntries(const ItemList *items, FoodCatalog &catalog, qint64 &total)
+QStringList composeEntries(const ItemList *items, const FoodCatalog &catalog, qint64 &total)
 {
     QStringList entries;
     if (!items)
         return entries;
     entries.reserve(items->size());
     for (const QString &name : *items) {
-        const QString calories = catalog.GetCalorieText(name);
-        total += calorieValue(calories);
+        const std::optional<Food> food = catalog.FindFood(name);
+        const QString calories = food ? food->calorieText : QString();
+        if (food)
+            total += food->calories;
         entries.append(name + u'(' + calories + QStringLiteral("kcal)"));
     }
     return entries;
@@ -34,20 +34,23 @@ QStringList composeEntries(const ItemList *items, FoodCatalog &catalog, qint64 &
 
 } // namespace
 
-int calorieValue(QStringView calorieText)
+QStringList &DaySummary::entries(Meal meal)
 {
-    constexpr qint64 cap = std::numeric_limits<int>::max();
-    qint64 value = 0;
-    for (const QChar digit : calorieText) {
-        value = value * 10 + (digit.unicode() - u'0');
-        if (value >= cap)
-            return int(cap);
+    switch (meal) {
+    case Meal::Breakfast: return m_breakfastEntries;
+    case Meal::Lunch: return m_lunchEntries;
+    case Meal::Dinner: break;
     }
-    return int(value);
+    return m_dinnerEntries;
+}
+
+const QStringList &DaySummary::entries(Meal meal) const
+{
+    return const_cast<DaySummary *>(this)->entries(meal);
 }
 
 DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
-                             FoodCatalog &catalog)
+                             const FoodCatalog &catalog)
 {
     const QString key = cursor.GetDateKey();
     DaySummary summary;
@@ -55,11 +58,9 @@ DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
                        + twoDigits(cursor.m_month) + u'月' + twoDigits(cursor.m_day)
                        + QStringLiteral("日(") + weekdayText(cursor.date())
                        + QStringLiteral(") の食事内容");
-    summary.m_breakfastEntries =
-        composeEntries(log.m_breakfast.FindMealList(key), catalog, summary.m_total);
-    summary.m_lunchEntries = composeEntries(log.m_lunch.FindMealList(key), catalog, summary.m_total);
-    summary.m_dinnerEntries =
-        composeEntries(log.m_dinner.FindMealList(key), catalog, summary.m_total);
+    for (const Meal meal : kMeals)
+        summary.entries(meal) =
+            composeEntries(log.table(meal).FindMealList(key), catalog, summary.m_total);
     summary.m_totalText = QStringLiteral("合計カロリー：") + QString::number(summary.m_total)
                           + QStringLiteral(" kcal");
     return summary;

@@ -16,12 +16,13 @@ struct DaySummary
     QStringList m_dinnerEntries;
     qint64 m_total = 0;            // exact: never wraps
     QString m_totalText;           // 合計カロリー：1850 kcal
+
+    QStringList &entries(Meal meal);
+    const QStringList &entries(Meal meal) const;
 };
 
-// The value of a calorie text of digits: 0 when empty, capped at 2147483647.
-int calorieValue(QStringView calorieText);
-
-// Composes the summary of the cursor's date. Looks the tables up without
-// adding entries; unknown item names show empty calories and count 0.
+// Composes the summary of the cursor's date. Looks the tables and the
+// catalog up without adding entries to either; item names the catalog does
+// not know show empty calories and count 0.
 DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
-                             FoodCatalog &catalog);
+                             const FoodCatalog &catalog);

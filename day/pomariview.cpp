@@ -1,5 +1,6 @@
 #include "pomariview.h"
 
+#include "edithistory.h"
 #include "formtemplate.h"
 #include "inputdialog.h"
 #include "pomaridoc.h"
@@ -31,67 +32,67 @@ void fillList(QListWidget *list, const QStringList &entries)
 
 } // namespace
 
-CPomariView::CPomariView(CPomariDoc *document, QWidget *parent, const CalendarCursor &cursor)
+CPomariView::CPomariView(CPomariDoc &document, const FoodCatalog &catalog, EditHistory &history,
+                         QWidget *parent, const CalendarCursor &cursor)
     : QWidget(parent)
     , m_document(document)
+    , m_catalog(catalog)
+    , m_history(history)
     , m_cursor(cursor)
     , m_labelFont(labelFont())
 {
     setObjectName(QStringLiteral("dayView"));
     const FormTemplate form = FormTemplate::build(QStringLiteral(":/forms/dayview.json"), this);
     setFixedSize(form.size());
-    m_breakfastList = form.control<QListWidget>(QStringLiteral("breakfastList"));
-    m_lunchList = form.control<QListWidget>(QStringLiteral("lunchList"));
-    m_dinnerList = form.control<QListWidget>(QStringLiteral("dinnerList"));
-    // Entries too wide for their list show whole in a tool tip instead.
-    for (QListWidget *list : {m_breakfastList, m_lunchList, m_dinnerList})
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const Meal meal : kMeals) {
+        m_lists[meal] = form.control<QListWidget>(mealJsonName(meal) + QLatin1String("List"));
+        // Entries too wide for their list show whole in a tool tip instead.
+        m_lists[meal]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     m_dateLabel = form.control<QLabel>(QStringLiteral("dateLabel"));
     m_totalLabel = form.control<QLabel>(QStringLiteral("totalLabel"));
     m_totalLabel->setFont(m_labelFont);
     m_dateLabel->setFont(m_labelFont);
-    if (m_document)
-        connect(m_document, &CPomariDoc::contentsChanged, this, &CPomariView::refresh);
-}
-
-std::optional<CatalogError> CPomariView::LoadFoodCatalog(const QString &dir)
-{
-    std::optional<CatalogError> error = m_catalog.LoadFoodCatalog(dir);
-    if (!error)
-        refresh();
-    return error;
+    connect(&document, &CPomariDoc::contentsChanged, this, &CPomariView::refresh);
+    connect(&history, &EditHistory::dayChanging, this, &CPomariView::showDate);
+    refresh();
 }
 
 void CPomariView::refresh()
 {
-    if (!m_document)
-        return;
-    const DaySummary summary = ComposeDaySummary(m_cursor, *m_document, m_catalog);
+    const DaySummary summary = ComposeDaySummary(m_cursor, m_document.log(), m_catalog);
     m_dateLabel->setText(summary.m_header);
-    fillList(m_breakfastList, summary.m_breakfastEntries);
-    fillList(m_lunchList, summary.m_lunchEntries);
-    fillList(m_dinnerList, summary.m_dinnerEntries);
+    for (const Meal meal : kMeals)
+        fillList(m_lists[meal], summary.entries(meal));
     m_totalLabel->setText(summary.m_totalText);
+}
+
+void CPomariView::showDate(QDate date)
+{
+    if (date == m_cursor.date())
+        return;
+    m_cursor = CalendarCursor(date);
+    refresh();
 }
 
 void CPomariView::OnInput()
 {
-    if (!m_document)
-        return;
     const QString key = GetDateKey();
-    CInputDialog dialog(window());
-    dialog.m_pCatalog = &m_catalog;
+    // Taken before the get-or-create step, so that undo also removes the
+    // empty entries that step adds.
+    const DayEntries before = m_document.log().day(key);
+    CInputDialog dialog(m_catalog, window());
     // Get-or-create: the day gets an (empty) entry in each table even when
     // the dialog is cancelled, without marking the log modified.
-    dialog.m_breakfastItems = m_document->m_breakfast.GetMealList(key);
-    dialog.m_lunchItems = m_document->m_lunch.GetMealList(key);
-    dialog.m_dinnerItems = m_document->m_dinner.GetMealList(key);
+    const DayLists lists = m_document.GetOrCreateDay(key);
+    for (const Meal meal : kMeals)
+        dialog.items(meal) = lists[meal];
     if (dialog.exec() == QDialog::Accepted) {
-        m_document->m_breakfast.ReplaceMealList(key, dialog.m_breakfastItems);
-        m_document->m_lunch.ReplaceMealList(key, dialog.m_lunchItems);
-        m_document->m_dinner.ReplaceMealList(key, dialog.m_dinnerItems);
-        m_document->SetModifiedFlag(true);
-        m_document->UpdateAllViews();
+        DayLists edited;
+        for (const Meal meal : kMeals)
+            edited[meal] = dialog.items(meal);
+        m_history.changeDay(m_cursor.date(), before, entriesOf(edited),
+                            QStringLiteral("食事入力"));
     } else {
         refresh();
     }

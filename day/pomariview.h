@@ -7,28 +7,31 @@
 #include <QFont>
 #include <QWidget>
 
-#include <optional>
-
 class CPomariDoc;
+class EditHistory;
 class QLabel;
 class QListWidget;
 
 // The day view: one day's three meals with their calories, the date line
 // and the total line. It holds nothing it shows: every refresh composes the
-// summary afresh from the cursor, the document and the catalog.
+// summary afresh from the cursor, the document and the catalog. It changes
+// the log only through steps of the edit history.
 class CPomariView : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Starts at today's local date; the catalog is loaded separately.
-    explicit CPomariView(CPomariDoc *document, QWidget *parent = nullptr,
-                         const CalendarCursor &cursor = CalendarCursor());
+    // Starts at today's local date. The document, the catalog and the
+    // history must outlive the view.
+    CPomariView(CPomariDoc &document, const FoodCatalog &catalog, EditHistory &history,
+                QWidget *parent = nullptr, const CalendarCursor &cursor = CalendarCursor());
 
-    std::optional<CatalogError> LoadFoodCatalog(const QString &dir);
+    EditHistory &history() const { return m_history; }
 
     QString GetDateKey() const { return m_cursor.GetDateKey(); }
     const CalendarCursor &cursor() const { return m_cursor; }
+    // Shows date (within the cursor's range).
+    void showDate(QDate date);
 
 public slots:
     // Shows the current summary; called whenever it may have changed.
@@ -39,12 +42,11 @@ public slots:
     void OnPrevDay();
 
 private:
-    CPomariDoc *m_document;
+    CPomariDoc &m_document;
+    const FoodCatalog &m_catalog;
+    EditHistory &m_history;
     CalendarCursor m_cursor;
-    FoodCatalog m_catalog;
-    QListWidget *m_breakfastList;
-    QListWidget *m_lunchList;
-    QListWidget *m_dinnerList;
+    PerMeal<QListWidget *> m_lists;
     QLabel *m_dateLabel;
     QLabel *m_totalLabel;
     QFont m_labelFont;

@@ -19,37 +19,51 @@ ItemList entriesOf(const QListWidget *list)
     return items;
 }
 
+// The form names each meal's controls after the meal: breakfastList,
+// addBreakfastButton, deleteBreakfastButton.
+QString controlName(QLatin1String prefix, Meal meal, QLatin1String suffix)
+{
+    QString name = mealJsonName(meal);
+    if (!prefix.isEmpty())
+        name[0] = name[0].toUpper();
+    return prefix + name + suffix;
+}
+
 } // namespace
 
-CInputDialog::CInputDialog(QWidget *parent)
+CInputDialog::CInputDialog(const FoodCatalog &catalog, QWidget *parent)
     : QDialog(parent)
+    , m_catalog(catalog)
 {
     setObjectName(QStringLiteral("inputDialog"));
     const FormTemplate form = FormTemplate::build(QStringLiteral(":/forms/input.json"), this);
     setFixedSize(form.size());
     m_itemEdit = form.control<QLineEdit>(QStringLiteral("itemEdit"));
+    const auto button = [&form](const QString &name) { return form.control<QPushButton>(name); };
     // The list box numbers do not follow the meals; the names do.
-    m_breakfastListBox = form.control<QListWidget>(QStringLiteral("breakfastList"));
-    m_lunchListBox = form.control<QListWidget>(QStringLiteral("lunchList"));
-    m_dinnerListBox = form.control<QListWidget>(QStringLiteral("dinnerList"));
+    for (const Meal meal : kMeals) {
+        QListWidget *list = form.control<QListWidget>(controlName({}, meal, QLatin1String("List")));
+        m_listBoxes[meal] = list;
+        connect(button(controlName(QLatin1String("add"), meal, QLatin1String("Button"))),
+                &QPushButton::clicked, this, [this, list] { addPickedItem(list); });
+        connect(button(controlName(QLatin1String("delete"), meal, QLatin1String("Button"))),
+                &QPushButton::clicked, this, [list] { deleteSelectedEntry(list); });
+    }
+    connect(button(QStringLiteral("pickButton")), &QPushButton::clicked, this,
+            &CInputDialog::OnBnClickedPickItem);
+    connect(button(QStringLiteral("okButton")), &QPushButton::clicked, this, &CInputDialog::accept);
+    connect(button(QStringLiteral("cancelButton")), &QPushButton::clicked, this,
+            &CInputDialog::reject);
+}
 
-    const auto button = [&form](const char *name) {
-        return form.control<QPushButton>(QLatin1String(name));
-    };
-    connect(button("pickButton"), &QPushButton::clicked, this, &CInputDialog::OnBnClickedPickItem);
-    const std::pair<const char *, QListWidget *> adds[] = {{"addBreakfastButton", m_breakfastListBox},
-                                                           {"addLunchButton", m_lunchListBox},
-                                                           {"addDinnerButton", m_dinnerListBox}};
-    for (const auto &[name, list] : adds)
-        connect(button(name), &QPushButton::clicked, this, [this, list = list] { addPickedItem(list); });
-    const std::pair<const char *, QListWidget *> deletes[] = {
-        {"deleteBreakfastButton", m_breakfastListBox},
-        {"deleteLunchButton", m_lunchListBox},
-        {"deleteDinnerButton", m_dinnerListBox}};
-    for (const auto &[name, list] : deletes)
-        connect(button(name), &QPushButton::clicked, this, [list = list] { deleteSelectedEntry(list); });
-    connect(button("okButton"), &QPushButton::clicked, this, &CInputDialog::accept);
-    connect(button("cancelButton"), &QPushButton::clicked, this, &CInputDialog::reject);
+ItemList &CInputDialog::items(Meal meal)
+{
+    switch (meal) {
+    case Meal::Breakfast: return m_breakfastItems;
+    case Meal::Lunch: return m_lunchItems;
+    case Meal::Dinner: break;
+    }
+    return m_dinnerItems;
 }
 
 void CInputDialog::showEvent(QShowEvent *event)
@@ -64,20 +78,15 @@ void CInputDialog::showEvent(QShowEvent *event)
 void CInputDialog::OnInitDialog()
 {
     m_itemEdit->setText(m_item);
-    const std::pair<QListWidget *, const ItemList *> lists[] = {
-        {m_breakfastListBox, &m_breakfastItems},
-        {m_lunchListBox, &m_lunchItems},
-        {m_dinnerListBox, &m_dinnerItems}};
-    for (const auto &[list, items] : lists) {
-        for (const QString &item : *items)
-            list->addItem(newEntryRow(item));
+    for (const Meal meal : kMeals) {
+        for (const QString &item : items(meal))
+            m_listBoxes[meal]->addItem(newEntryRow(item));
     }
 }
 
 void CInputDialog::OnBnClickedPickItem()
 {
-    CSelectItemDialog picker(this);
-    picker.m_pCatalog = m_pCatalog;
+    CSelectItemDialog picker(m_catalog, this);
     if (picker.exec() != QDialog::Accepted)
         return;
     m_item = picker.m_selection;
@@ -103,8 +112,7 @@ void CInputDialog::deleteSelectedEntry(QListWidget *list)
 
 void CInputDialog::accept()
 {
-    m_breakfastItems = entriesOf(m_breakfastListBox);
-    m_lunchItems = entriesOf(m_lunchListBox);
-    m_dinnerItems = entriesOf(m_dinnerListBox);
+    for (const Meal meal : kMeals)
+        items(meal) = entriesOf(m_listBoxes[meal]);
     QDialog::accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meal.h"
 #include "mealtable.h"
 
 #include <QDialog>
@@ -17,13 +18,13 @@ class CInputDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit CInputDialog(QWidget *parent = nullptr);
+    // The item picker shows catalog, which must outlive the dialog.
+    explicit CInputDialog(const FoodCatalog &catalog, QWidget *parent = nullptr);
 
-    // The catalog the item picker shows; set before exec().
-    const FoodCatalog *m_pCatalog = nullptr;
     ItemList m_breakfastItems;
     ItemList m_lunchItems;
     ItemList m_dinnerItems;
+    ItemList &items(Meal meal);
     // The item last picked; what 追加 adds.
     QString m_item;
 
@@ -38,9 +39,8 @@ private:
     void addPickedItem(QListWidget *list);
     static void deleteSelectedEntry(QListWidget *list);
 
+    const FoodCatalog &m_catalog;
     QLineEdit *m_itemEdit;
-    QListWidget *m_breakfastListBox;
-    QListWidget *m_lunchListBox;
-    QListWidget *m_dinnerListBox;
+    PerMeal<QListWidget *> m_listBoxes;
     bool m_initialized = false;
 };

@@ -10,8 +10,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-CSelectItemDialog::CSelectItemDialog(QWidget *parent)
+CSelectItemDialog::CSelectItemDialog(const FoodCatalog &catalog, QWidget *parent)
     : QDialog(parent)
+    , m_catalog(catalog)
 {
     setObjectName(QStringLiteral("selectItemDialog"));
     const FormTemplate form = FormTemplate::build(QStringLiteral(":/forms/selectitem.json"), this);
@@ -51,9 +52,9 @@ void CSelectItemDialog::OnCbnSelchangeCategory()
 {
     m_itemListBox->clear();
     const int category = m_categoryCombo->currentIndex();
-    if (!m_pCatalog || category < 0 || category >= FoodCatalog::kCategoryCount)
+    if (category < 0 || category >= FoodCatalog::kCategoryCount)
         return;
-    for (const QString &item : m_pCatalog->GetCategoryItems(category))
+    for (const QString &item : m_catalog.GetCategoryItems(category))
         m_itemListBox->addItem(newEntryRow(item));
     m_itemListBox->clearSelection();
 }

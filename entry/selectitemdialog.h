@@ -14,11 +14,10 @@ class CSelectItemDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit CSelectItemDialog(QWidget *parent = nullptr);
+    // Shows the category lists of catalog, which must outlive the dialog.
+    explicit CSelectItemDialog(const FoodCatalog &catalog, QWidget *parent = nullptr);
 
     QString m_selection;
-    // The catalog whose category lists are shown; set before exec().
-    const FoodCatalog *m_pCatalog = nullptr;
 
     void accept() override;
 
@@ -29,6 +28,7 @@ private:
     void OnInitDialog();
     void OnCbnSelchangeCategory();
 
+    const FoodCatalog &m_catalog;
     QComboBox *m_categoryCombo;
     QListWidget *m_itemListBox;
     bool m_initialized = false;

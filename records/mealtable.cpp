@@ -107,15 +107,66 @@ bool MealTable::AddMealList(const QString &key, const ItemList &items)
     return true;
 }
 
+bool MealTable::RemoveMealList(QStringView key)
+{
+    const auto it = lowerBound(key);
+    if (it == m_entries.end() || compareMealKeys(it->key, key) != 0)
+        return false;
+    m_entries.erase(it);
+    return true;
+}
+
 void MealTable::RemoveAllMealLists()
 {
     m_entries.clear();
     m_entries.shrink_to_fit();
 }
 
+DayEntries entriesOf(const DayLists &lists)
+{
+    DayEntries entries;
+    for (const Meal meal : kMeals)
+        entries[meal] = lists[meal];
+    return entries;
+}
+
+MealTable &MealLog::table(Meal meal)
+{
+    switch (meal) {
+    case Meal::Breakfast: return m_breakfast;
+    case Meal::Lunch: return m_lunch;
+    case Meal::Dinner: break;
+    }
+    return m_dinner;
+}
+
+const MealTable &MealLog::table(Meal meal) const
+{
+    return const_cast<MealLog *>(this)->table(meal);
+}
+
+DayEntries MealLog::day(QStringView key) const
+{
+    DayEntries entries;
+    for (const Meal meal : kMeals) {
+        if (const ItemList *items = table(meal).FindMealList(key))
+            entries[meal] = *items;
+    }
+    return entries;
+}
+
+void MealLog::setDay(const QString &key, const DayEntries &day)
+{
+    for (const Meal meal : kMeals) {
+        if (day[meal])
+            table(meal).ReplaceMealList(key, *day[meal]);
+        else
+            table(meal).RemoveMealList(key);
+    }
+}
+
 void MealLog::clear()
 {
-    m_breakfast.RemoveAllMealLists();
-    m_lunch.RemoveAllMealLists();
-    m_dinner.RemoveAllMealLists();
+    for (const Meal meal : kMeals)
+        table(meal).RemoveAllMealLists();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "meal.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
 #include <vector>
 
 // The item names of one meal, in the order of entry; duplicates allowed.
@@ -42,6 +45,8 @@ public:
     void ReplaceMealList(const QString &key, const ItemList &items);
     // Inserts only when the key has no entry; returns whether it did.
     bool AddMealList(const QString &key, const ItemList &items);
+    // Removes the key's entry if any; returns whether there was one.
+    bool RemoveMealList(QStringView key);
     void RemoveAllMealLists();
 
     qsizetype GetCount() const { return qsizetype(m_entries.size()); }
@@ -61,12 +66,30 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// One day's three lists.
+using DayLists = PerMeal<ItemList>;
+// One day as the tables hold it: each meal's list, or nullopt where that
+// meal's table has no entry for the day. An empty list and no entry differ:
+// the empty list is saved.
+using DayEntries = PerMeal<std::optional<ItemList>>;
+
+// The entries that replace a day by these three lists.
+DayEntries entriesOf(const DayLists &lists);
+
 // The three tables of one meal log, always taken breakfast, lunch, dinner.
 struct MealLog
 {
     MealTable m_breakfast;
     MealTable m_lunch;
     MealTable m_dinner;
+
+    MealTable &table(Meal meal);
+    const MealTable &table(Meal meal) const;
+
+    DayEntries day(QStringView key) const;
+    // Gives each meal's table exactly the entry of day for key: a list
+    // replaces the entry, nullopt removes it.
+    void setDay(const QString &key, const DayEntries &day);
 
     void clear();
     bool operator==(const MealLog &) const = default;

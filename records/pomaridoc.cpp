@@ -1,9 +1,7 @@
 #include "pomaridoc.h"
 
 #include "loadlog.h"
-#include "recordfile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 QString untitledTitle()
@@ -32,42 +30,60 @@ void CPomariDoc::setPathAndTitle(const QString &path)
     emit titleChanged(m_title);
 }
 
+void CPomariDoc::ReplaceDay(const QString &key, const DayEntries &day)
+{
+    m_log.setDay(key, day);
+    SetModifiedFlag(true);
+    emit contentsChanged();
+}
+
+DayLists CPomariDoc::GetOrCreateDay(const QString &key)
+{
+    DayLists lists;
+    for (const Meal meal : kMeals)
+        lists[meal] = m_log.table(meal).GetMealList(key);
+    return lists;
+}
+
 void CPomariDoc::OnNewDocument()
 {
-    clear();
+    m_log.clear();
     SetModifiedFlag(false);
     setPathAndTitle({});
+    emit logReplaced();
     emit contentsChanged();
 }
 
 RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
 {
     bool opened = false;
-    const RecordStatus status = loadLog(path, *this, &opened);
+    const RecordStatus status = loadLog(path, m_log, &opened);
     if (!opened)
         return status;
     if (!status.ok())
-        clear();
+        m_log.clear();
     SetModifiedFlag(false);
     setPathAndTitle(status.ok() ? path : QString());
+    emit logReplaced();
     emit contentsChanged();
     return status;
 }
 
 RecordStatus CPomariDoc::RestoreDocument(const QString &copyPath, const QString &originalPath)
 {
-    const RecordStatus status = loadLog(copyPath, *this);
+    const RecordStatus status = loadLog(copyPath, m_log);
     if (!status.ok())
         return status;
     setPathAndTitle(originalPath);
     SetModifiedFlag(true);
+    emit logReplaced();
     emit contentsChanged();
     return {};
 }
 
 RecordStatus CPomariDoc::OnSaveDocument(const QString &path, OwnerChange ownerChange)
 {
-    const RecordStatus status = saveLog(path, *this, ownerChange);
+    const RecordStatus status = saveLog(path, m_log, ownerChange);
     if (!status.ok())
         return status;
     SetModifiedFlag(false);

@@ -9,7 +9,11 @@
 
 // The one meal log of a run: the three meal tables with the file they came
 // from, the title shown for them and whether they hold unsaved changes.
-class CPomariDoc : public QObject, public MealLog
+//
+// The tables are read-only to everyone else: every change of the log goes
+// through the change operations below, each of which marks the log modified
+// and emits contentsChanged once.
+class CPomariDoc : public QObject
 {
     Q_OBJECT
 
@@ -34,6 +38,18 @@ public:
     // log is marked modified, since its changes were never saved.
     RecordStatus RestoreDocument(const QString &copyPath, const QString &originalPath);
 
+    const MealLog &log() const { return m_log; }
+
+    // --- Change operations
+    // Gives each meal's table exactly day's entry for key (a list replaces
+    // the entry, nullopt removes it).
+    void ReplaceDay(const QString &key, const DayEntries &day);
+
+    // The meal entry command's get-or-create step: each table without an
+    // entry for key gets one with an empty list, without marking the log
+    // modified and without telling the views. Returns the day's lists.
+    DayLists GetOrCreateDay(const QString &key);
+
     QString GetPathName() const { return m_path; }
     QString GetTitle() const { return m_title; }
     bool IsModified() const { return m_modified; }
@@ -45,10 +61,14 @@ signals:
     void titleChanged(const QString &title);
     void modifiedChanged(bool modified);
     void contentsChanged();
+    // The whole log was replaced (new, open, restore): what came before it
+    // can no longer be undone.
+    void logReplaced();
 
 private:
     void setPathAndTitle(const QString &path);
 
+    MealLog m_log;
     QString m_path;
     QString m_title;
     bool m_modified = false;

@@ -242,9 +242,8 @@ RecordStatus writeRecords(QIODevice &device, const MealLog &log)
 {
     try {
         ArchiveWriter ar(device);
-        writeTable(ar, log.m_breakfast);
-        writeTable(ar, log.m_lunch);
-        writeTable(ar, log.m_dinner);
+        for (const Meal meal : kMeals)
+            writeTable(ar, log.table(meal));
         ar.flush();
     } catch (const ArchiveFailure &failure) {
         return {failure.error, {}};
@@ -257,9 +256,14 @@ RecordStatus readRecords(QIODevice &device, MealLog &log)
     try {
         LogReader reader(device);
         MealLog read;
-        read.m_breakfast = reader.readTable({nullptr, nullptr});
-        read.m_lunch = reader.readTable({&read.m_breakfast, nullptr});
-        read.m_dinner = reader.readTable({&read.m_breakfast, &read.m_lunch});
+        // Each table shares the keys of the tables read before it.
+        std::array<const MealTable *, 2> earlier{nullptr, nullptr};
+        size_t tablesRead = 0;
+        for (const Meal meal : kMeals) {
+            read.table(meal) = reader.readTable(earlier);
+            if (tablesRead < earlier.size())
+                earlier[tablesRead++] = &read.table(meal);
+        }
         log = std::move(read);
     } catch (const ArchiveFailure &failure) {
         log.clear();

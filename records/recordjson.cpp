@@ -8,13 +8,6 @@
 
 namespace {
 
-const std::array<const char *, 3> kMealNames = {"breakfast", "lunch", "dinner"};
-
-std::array<const MealTable *, 3> tablesOf(const MealLog &log)
-{
-    return {&log.m_breakfast, &log.m_lunch, &log.m_dinner};
-}
-
 void appendEscape(QByteArray &out, char16_t unit)
 {
     char buffer[8];
@@ -107,8 +100,7 @@ public:
     std::optional<MealLog> readLog(QString &error)
     {
         MealLog log;
-        std::array<MealTable *, 3> tables = {&log.m_breakfast, &log.m_lunch, &log.m_dinner};
-        std::array<bool, 3> seen{};
+        PerMeal<bool> seen;
         if (!expect(u'{'))
             return failed(error);
         if (!peekIs(u'}')) {
@@ -116,18 +108,17 @@ public:
                 QString name;
                 if (!readString(name) || !expect(u':'))
                     return failed(error);
-                qsizetype meal = -1;
-                for (size_t m = 0; m < kMealNames.size(); ++m) {
-                    if (name == QLatin1String(kMealNames[m]))
-                        meal = qsizetype(m);
-                }
-                if (meal < 0 || seen[size_t(meal)]) {
-                    m_error = meal < 0 ? QStringLiteral("unknown member %1").arg(quoted(name))
-                                       : QStringLiteral("member %1 given twice").arg(quoted(name));
+                const auto meal = std::find_if(kMeals.begin(), kMeals.end(), [&name](Meal m) {
+                    return name == mealJsonName(m);
+                });
+                if (meal == kMeals.end() || seen[*meal]) {
+                    m_error = meal == kMeals.end()
+                                  ? QStringLiteral("unknown member %1").arg(quoted(name))
+                                  : QStringLiteral("member %1 given twice").arg(quoted(name));
                     return failed(error);
                 }
-                seen[size_t(meal)] = true;
-                if (!readTable(*tables[size_t(meal)]))
+                seen[*meal] = true;
+                if (!readTable(log.table(*meal)))
                     return failed(error);
             } while (accept(u','));
         }
@@ -138,9 +129,9 @@ public:
             m_error = QStringLiteral("text after the end of the log");
             return failed(error);
         }
-        for (size_t m = 0; m < kMealNames.size(); ++m) {
-            if (!seen[m]) {
-                m_error = QStringLiteral("member \"%1\" is missing").arg(QLatin1String(kMealNames[m]));
+        for (const Meal meal : kMeals) {
+            if (!seen[meal]) {
+                m_error = QStringLiteral("member \"%1\" is missing").arg(mealJsonName(meal));
                 return failed(error);
             }
         }
@@ -311,11 +302,12 @@ private:
 QByteArray mealLogToJson(const MealLog &log)
 {
     QByteArray out("{");
-    const auto tables = tablesOf(log);
-    for (size_t m = 0; m < tables.size(); ++m) {
-        out.append(m ? ",\n  \"" : "\n  \"").append(kMealNames[m]).append("\": {");
+    for (const Meal meal : kMeals) {
+        out.append(meal != kMeals.front() ? ",\n  \"" : "\n  \"")
+            .append(mealJsonName(meal).data())
+            .append("\": {");
         bool firstEntry = true;
-        for (const MealTable::Entry &entry : *tables[m]) {
+        for (const MealTable::Entry &entry : log.table(meal)) {
             out.append(firstEntry ? "\n    " : ",\n    ");
             firstEntry = false;
             appendJsonString(out, entry.key);

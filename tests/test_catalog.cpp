@@ -228,7 +228,7 @@ TEST_P(CatalogFileContent, LoadsTheLinesItHolds)
     for (qsizetype i = 0; i < c.items.size(); ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(catalog.m_calories.contains(c.items[i]));
-        EXPECT_EQ(catalog.m_calories.value(c.items[i]), c.calories[i]);
+        EXPECT_EQ(catalog.m_calories.value(c.items[i]).calorieText, c.calories[i]);
     }
     for (int category = 1; category < FoodCatalog::kCategoryCount; ++category)
         EXPECT_TRUE(catalog.GetCategoryItems(category).isEmpty());
@@ -356,6 +356,59 @@ TEST_F(CatalogFiles, UnknownNameGetsOneEmptyCalorieEntry)
     EXPECT_EQ(catalog.m_staples, staples);
     for (int category = 1; category < FoodCatalog::kCategoryCount; ++category)
         EXPECT_TRUE(catalog.GetCategoryItems(category).isEmpty());
+}
+
+TEST(CatalogLookup, CalorieValueOfDigitTexts)
+{
+    const struct
+    {
+        const char *text;
+        int value;
+    } cases[] = {
+        {"", 0},
+        {"0", 0},
+        {"007", 7},
+        {"252", 252},
+        {"2147483646", 2147483646},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"99999999999", 2147483647},
+        {"000000000000000000000000001", 1},
+        {"99999999999999999999999999999999", 2147483647},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(calorieValue(QString::fromLatin1(c.text)), c.value);
+    }
+}
+
+TEST(CatalogLookup, FindFoodGivesNumbersAndCategoryWithoutAdding)
+{
+    FoodCatalog catalog;
+    ASSERT_TRUE(catalog.loadFromContents({QByteArray("ご飯:007\nパン:\n"),
+                                          QByteArray("鮭の塩焼き:130\nご飯:300\n"),
+                                          QByteArray("パン:150\n"), QByteArray()}));
+    const struct
+    {
+        const char *name;
+        std::optional<Food> food;
+    } cases[] = {
+        {"ご飯", Food{QStringLiteral("007"), 7, 0}},
+        {"パン", Food{QString(), 0, 0}},
+        {"鮭の塩焼き", Food{QStringLiteral("130"), 130, 1}},
+        {"ケーキ", std::nullopt},
+        {"ご飯 ", std::nullopt},
+    };
+    const qsizetype entries = catalog.calorieEntryCount();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(catalog.FindFood(QString::fromUtf8(c.name)), c.food);
+    }
+    EXPECT_EQ(catalog.calorieEntryCount(), entries);
+
+    // A name GetCalorieText remembered is still not a food of the catalog.
+    EXPECT_EQ(catalog.GetCalorieText(QStringLiteral("ケーキ")), QString());
+    EXPECT_EQ(catalog.FindFood(QStringLiteral("ケーキ")), std::nullopt);
 }
 
 // --- Where the files are found ------------------------------------------------------------

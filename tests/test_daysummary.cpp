@@ -155,28 +155,4 @@ TEST(DaySummary, ComposingAddsNoTableEntry)
     EXPECT_EQ(saved, log);
 }
 
-TEST(DaySummary, CalorieValueOfDigitTexts)
-{
-    const struct
-    {
-        const char *text;
-        int value;
-    } cases[] = {
-        {"", 0},
-        {"0", 0},
-        {"007", 7},
-        {"252", 252},
-        {"2147483646", 2147483646},
-        {"2147483647", 2147483647},
-        {"2147483648", 2147483647},
-        {"99999999999", 2147483647},
-        {"000000000000000000000000001", 1},
-        {"99999999999999999999999999999999", 2147483647},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(calorieValue(QString::fromLatin1(c.text)), c.value);
-    }
-}
-
 } // namespace

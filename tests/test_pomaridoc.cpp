@@ -1,6 +1,7 @@
 #include "pomaridoc.h"
 #include "recordfile.h"
 
+#include "docfixture.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -21,11 +22,6 @@ QByteArray recordBytes(const MealLog &log)
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(writeRecords(buffer, log).ok());
     return buffer.data();
-}
-
-const MealLog &asLog(const CPomariDoc &doc)
-{
-    return doc;
 }
 
 class PomariDocFile : public ::testing::Test
@@ -57,8 +53,10 @@ protected:
         ASSERT_TRUE(doc.OnOpenDocument(writeFile(QStringLiteral("sample.pmr"),
                                                  recordBytes(sampleLog())))
                         .ok());
-        doc.m_lunch.GetMealList(QStringLiteral("20240301")).append(QStringLiteral("うどん"));
-        doc.SetModifiedFlag();
+        const QString key = QStringLiteral("20240301");
+        DayEntries day = doc.log().day(key);
+        day[Meal::Lunch] = day[Meal::Lunch].value_or(ItemList()) << QStringLiteral("うどん");
+        doc.ReplaceDay(key, day);
     }
 
     QTemporaryDir m_dir;
@@ -75,7 +73,7 @@ TEST_F(PomariDocFile, NewDocumentIsEmptyUntitledAndUnmodified)
 
     openModifiedSample(doc);
     doc.OnNewDocument();
-    EXPECT_TRUE(isEmptyLog(doc));
+    EXPECT_TRUE(isEmptyLog(doc.log()));
     EXPECT_EQ(doc.GetTitle(), QStringLiteral("無題"));
     EXPECT_TRUE(doc.GetPathName().isEmpty());
     EXPECT_FALSE(doc.IsModified());
@@ -85,11 +83,11 @@ TEST_F(PomariDocFile, OpenReadsTheFileAndTakesItsName)
 {
     const QString file = writeFile(QStringLiteral("記録 2024.pmr"), recordBytes(sampleLog()));
     CPomariDoc doc;
-    doc.m_dinner.GetMealList(QStringLiteral("19990101"));
+    doc.GetOrCreateDay(QStringLiteral("19990101"));
     doc.SetModifiedFlag();
 
     ASSERT_EQ(doc.OnOpenDocument(file).error, RecordError::None);
-    EXPECT_EQ(asLog(doc), sampleLog());
+    EXPECT_EQ(doc.log(), sampleLog());
     EXPECT_EQ(doc.GetTitle(), QStringLiteral("記録 2024.pmr"));
     EXPECT_EQ(doc.GetPathName(), file);
     EXPECT_FALSE(doc.IsModified());
@@ -102,7 +100,7 @@ TEST_F(PomariDocFile, ZeroLengthFileIsAnEmptyLog)
     const QString file = writeFile(QStringLiteral("empty.pmr"), {});
 
     ASSERT_EQ(doc.OnOpenDocument(file).error, RecordError::None);
-    EXPECT_TRUE(isEmptyLog(doc));
+    EXPECT_TRUE(isEmptyLog(doc.log()));
     EXPECT_EQ(doc.GetTitle(), QStringLiteral("empty.pmr"));
     EXPECT_EQ(doc.GetPathName(), file);
     EXPECT_FALSE(doc.IsModified());
@@ -128,7 +126,7 @@ TEST_F(PomariDocFile, UnopenableFileLeavesTheDocumentAlone)
         SCOPED_TRACE(c.name);
         CPomariDoc doc;
         openModifiedSample(doc);
-        const MealLog before = doc;
+        const MealLog before = doc.log();
         const QString title = doc.GetTitle();
         const QString pathName = doc.GetPathName();
 
@@ -136,7 +134,7 @@ TEST_F(PomariDocFile, UnopenableFileLeavesTheDocumentAlone)
         EXPECT_EQ(status.error, c.error);
         EXPECT_EQ(status.path, c.path);
         EXPECT_EQ(openFailureMessage(status), c.message);
-        EXPECT_EQ(asLog(doc), before);
+        EXPECT_EQ(doc.log(), before);
         EXPECT_EQ(doc.GetTitle(), title);
         EXPECT_EQ(doc.GetPathName(), pathName);
         EXPECT_TRUE(doc.IsModified());
@@ -172,7 +170,7 @@ TEST_F(PomariDocFile, UnreadableFileLeavesAnEmptyUntitledDocument)
         const RecordStatus status = doc.OnOpenDocument(file);
         EXPECT_EQ(status.error, c.error);
         EXPECT_EQ(openFailureMessage(status), c.message);
-        EXPECT_TRUE(isEmptyLog(doc));
+        EXPECT_TRUE(isEmptyLog(doc.log()));
         EXPECT_EQ(doc.GetTitle(), QStringLiteral("無題"));
         EXPECT_TRUE(doc.GetPathName().isEmpty());
         EXPECT_FALSE(doc.IsModified());
@@ -184,7 +182,7 @@ TEST_F(PomariDocFile, UnreadableFileLeavesAnEmptyUntitledDocument)
 TEST_F(PomariDocFile, SaveWritesTheRecordBytesAndTakesTheName)
 {
     CPomariDoc doc;
-    static_cast<MealLog &>(doc) = sampleLog();
+    fillDocument(doc, sampleLog());
     doc.SetModifiedFlag();
     const QString file = path(QStringLiteral("saved.pmr"));
 
@@ -193,7 +191,7 @@ TEST_F(PomariDocFile, SaveWritesTheRecordBytesAndTakesTheName)
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetPathName(), file);
     EXPECT_EQ(doc.GetTitle(), QStringLiteral("saved.pmr"));
-    EXPECT_EQ(asLog(doc), sampleLog());
+    EXPECT_EQ(doc.log(), sampleLog());
 }
 
 TEST_F(PomariDocFile, OneEntryFileOpensAndSavesToTheSameBytes)
@@ -203,7 +201,7 @@ TEST_F(PomariDocFile, OneEntryFileOpensAndSavesToTheSameBytes)
         "FF FE FF 02 D1 30 F3 30 00 00 00 00 00 00 00 00");
     CPomariDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(writeFile(QStringLiteral("bread.pmr"), bytes)).ok());
-    EXPECT_EQ(asLog(doc),
+    EXPECT_EQ(doc.log(),
               makeLog({{QStringLiteral("20240105"), {QStringLiteral("パン")}}}, {}, {}));
 
     const QString copy = path(QStringLiteral("copy.pmr"));
@@ -238,7 +236,7 @@ TEST_F(PomariDocFile, SaveOverAFileKeepsItsPermissions)
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
 
         CPomariDoc doc;
-        static_cast<MealLog &>(doc) = sampleLog();
+        fillDocument(doc, sampleLog());
         ASSERT_TRUE(doc.OnSaveDocument(file).ok());
 
         struct stat info{};
@@ -246,6 +244,115 @@ TEST_F(PomariDocFile, SaveOverAFileKeepsItsPermissions)
         EXPECT_EQ(info.st_mode & 07777, mode);
         EXPECT_EQ(readFile(file), recordBytes(sampleLog()));
     }
+}
+
+// --- Change operations -----------------------------------------------------------------
+
+// What a document told the views while a change ran.
+struct Signals
+{
+    explicit Signals(CPomariDoc &doc)
+    {
+        QObject::connect(&doc, &CPomariDoc::contentsChanged, [this] { ++contents; });
+        QObject::connect(&doc, &CPomariDoc::modifiedChanged, [this](bool) { ++modified; });
+        QObject::connect(&doc, &CPomariDoc::logReplaced, [this] { ++replaced; });
+    }
+    int contents = 0;
+    int modified = 0;
+    int replaced = 0;
+};
+
+DayEntries dayOf(std::optional<ItemList> breakfast, std::optional<ItemList> lunch,
+                 std::optional<ItemList> dinner)
+{
+    DayEntries day;
+    day[Meal::Breakfast] = std::move(breakfast);
+    day[Meal::Lunch] = std::move(lunch);
+    day[Meal::Dinner] = std::move(dinner);
+    return day;
+}
+
+TEST(DocumentChanges, ReplaceDayGivesTheDayExactlyAndSignalsOnce)
+{
+    const QString key = QStringLiteral("20240105");
+    const ItemList rice{QStringLiteral("ごはん")};
+    const struct
+    {
+        const char *name;
+        DayEntries day;
+    } cases[] = {
+        {"three lists", dayOf(rice, ItemList{QStringLiteral("そば")}, ItemList{})},
+        {"no entries at all", dayOf(std::nullopt, std::nullopt, std::nullopt)},
+        {"one meal, others removed", dayOf(std::nullopt, rice, std::nullopt)},
+        {"empty lists stay entries", dayOf(ItemList{}, ItemList{}, ItemList{})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CPomariDoc doc;
+        fillDocument(doc, sampleLog());
+        doc.SetModifiedFlag(false);
+        Signals seen(doc);
+
+        doc.ReplaceDay(key, c.day);
+
+        EXPECT_EQ(doc.log().day(key), c.day);
+        EXPECT_EQ(doc.log().day(QStringLiteral("20240106")), sampleLog().day(QStringLiteral("20240106")));
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(seen.contents, 1);
+        EXPECT_EQ(seen.modified, 1);
+        EXPECT_EQ(seen.replaced, 0);
+
+        // Already modified: the flag does not signal again, the views do.
+        doc.ReplaceDay(key, sampleLog().day(key));
+        EXPECT_EQ(doc.log(), sampleLog());
+        EXPECT_EQ(seen.contents, 2);
+        EXPECT_EQ(seen.modified, 1);
+    }
+}
+
+TEST(DocumentChanges, GetOrCreateAddsEmptyEntriesSilently)
+{
+    CPomariDoc doc;
+    fillDocument(doc, sampleLog());
+    doc.SetModifiedFlag(false);
+    Signals seen(doc);
+
+    // 20240106 has breakfast and dinner, no lunch.
+    const QString key = QStringLiteral("20240106");
+    const DayLists lists = doc.GetOrCreateDay(key);
+
+    EXPECT_EQ(lists[Meal::Breakfast], ItemList{QStringLiteral("ごはん（茶碗1杯）")});
+    EXPECT_EQ(lists[Meal::Lunch], ItemList());
+    EXPECT_EQ(lists[Meal::Dinner],
+              (ItemList{QStringLiteral("カレーライス"), QStringLiteral("わかめの味噌汁")}));
+    EXPECT_EQ(doc.log().day(key), entriesOf(lists));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(seen.contents, 0);
+    EXPECT_EQ(seen.modified, 0);
+    EXPECT_EQ(seen.replaced, 0);
+}
+
+TEST(DocumentChanges, WholeLogReplacementsAreAnnounced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("log.pmr"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(writeRecords(out, sampleLog()).ok());
+    out.close();
+
+    CPomariDoc doc;
+    Signals seen(doc);
+    ASSERT_TRUE(doc.OnOpenDocument(file).ok());
+    EXPECT_EQ(seen.replaced, 1);
+    ASSERT_TRUE(doc.RestoreDocument(file, {}).ok());
+    EXPECT_EQ(seen.replaced, 2);
+    doc.OnNewDocument();
+    EXPECT_EQ(seen.replaced, 3);
+    // A file that cannot be opened leaves the log, and the history, alone.
+    EXPECT_FALSE(doc.OnOpenDocument(dir.filePath(QStringLiteral("missing.pmr"))).ok());
+    EXPECT_EQ(seen.replaced, 3);
 }
 
 // --- Messages ---------------------------------------------------------------------------

@@ -134,7 +134,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzzsupport::check(catalog.m_calories.isEmpty(), "a refused file loads nothing");
         return 0;
     }
-    fuzzsupport::check(catalog.m_calories == firstCalories,
+    QHash<QString, QString> loadedCalories;
+    for (auto food = catalog.m_calories.cbegin(); food != catalog.m_calories.cend(); ++food) {
+        loadedCalories.insert(food.key(), food->calorieText);
+        fuzzsupport::check(food->calories == calorieValue(food->calorieText),
+                           "a food's calories are its figure's value");
+        fuzzsupport::check(food->category >= 0
+                               && catalog.GetCategoryItems(food->category).contains(food.key()),
+                           "a food's category lists it");
+    }
+    fuzzsupport::check(loadedCalories == firstCalories,
                        "each name has the calories of its first accepted line");
     return 0;
 }

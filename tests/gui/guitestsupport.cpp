@@ -155,8 +155,8 @@ bool writeCatalog(const QString &dir, const CatalogLines &lines)
 MainWindowRig::MainWindowRig(QDate date, const QString &catalogDir)
 {
     ensureModalWatchdog();
-    view = new CPomariView(&document, nullptr, CalendarCursor(date));
-    catalogLoaded = !view->LoadFoodCatalog(catalogDir).has_value();
+    catalogLoaded = !catalog.LoadFoodCatalog(catalogDir).has_value();
+    view = new CPomariView(document, catalog, history, nullptr, CalendarCursor(date));
     frame = std::make_unique<CMainFrame>(document, view, commands, recentFiles);
 }
 

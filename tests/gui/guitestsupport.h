@@ -5,6 +5,8 @@
 // date, a driver for modal dialogs, and the record file's byte forms.
 
 #include "documentcommands.h"
+#include "edithistory.h"
+#include "foodcatalog.h"
 #include "mainframe.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
@@ -63,6 +65,8 @@ public:
     ~MainWindowRig();
 
     CPomariDoc document;
+    FoodCatalog catalog;
+    EditHistory history{document};
     RecentFileList recentFiles;
     DocumentCommands commands{document, recentFiles};
     std::unique_ptr<CMainFrame> frame;

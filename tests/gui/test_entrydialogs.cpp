@@ -3,6 +3,8 @@
 
 #include "guitestsupport.h"
 
+#include "../docfixture.h"
+
 #include "foodcatalog.h"
 #include "inputdialog.h"
 #include "loadlog.h"
@@ -83,7 +85,7 @@ void acceptSelectItemMessage(QWidget *widget)
     box->button(QMessageBox::Ok)->click();
 }
 
-enum Meal { Breakfast, Lunch, Dinner };
+enum MealRow { Breakfast, Lunch, Dinner };
 const char *const kListNames[] = {"breakfastList", "lunchList", "dinnerList"};
 const char *const kAddNames[] = {"addBreakfastButton", "addLunchButton", "addDinnerButton"};
 const char *const kDeleteNames[] = {"deleteBreakfastButton", "deleteLunchButton",
@@ -162,8 +164,7 @@ void TestEntryDialogs::initTestCase()
 
 void TestEntryDialogs::pickerOpensOnStaples()
 {
-    CSelectItemDialog picker;
-    picker.m_pCatalog = &m_catalog;
+    CSelectItemDialog picker(m_catalog);
     int result = -1;
     GUITEST_EXEC_MODAL(result, picker, [](QWidget *dialog) {
         auto *combo = part<QComboBox>(dialog, "categoryCombo");
@@ -204,8 +205,7 @@ void TestEntryDialogs::pickerCategories()
     QFETCH(QStringList, items);
     QFETCH(int, row);
 
-    CSelectItemDialog picker;
-    picker.m_pCatalog = &m_catalog;
+    CSelectItemDialog picker(m_catalog);
     int result = -1;
     GUITEST_EXEC_MODAL(result, picker, [&](QWidget *dialog) {
         // Away and back, so that every row changes the category at least once.
@@ -239,8 +239,7 @@ void TestEntryDialogs::pickerWantsAnItem()
     QFETCH(int, switchTo);
     QFETCH(QStringList, shown);
 
-    CSelectItemDialog picker;
-    picker.m_pCatalog = &m_catalog;
+    CSelectItemDialog picker(m_catalog);
     int messages = 0;
     int result = -1;
     GUITEST_EXEC_MODAL(result, picker, [&](QWidget *dialog) {
@@ -287,8 +286,7 @@ void TestEntryDialogs::pickerTypedTextChoosesNothing()
     QFETCH(QString, typed);
     QFETCH(bool, pressReturn);
 
-    CSelectItemDialog picker;
-    picker.m_pCatalog = &m_catalog;
+    CSelectItemDialog picker(m_catalog);
     QStringList messages;
     int result = -1;
     GUITEST_EXEC_MODAL(result, picker, [&](QWidget *dialog) {
@@ -336,8 +334,7 @@ void TestEntryDialogs::pickerCancel()
 {
     QFETCH(QString, how);
 
-    CSelectItemDialog picker;
-    picker.m_pCatalog = &m_catalog;
+    CSelectItemDialog picker(m_catalog);
     int result = -1;
     GUITEST_EXEC_MODAL(result, picker, [&](QWidget *dialog) {
         part<QComboBox>(dialog, "categoryCombo")->setCurrentIndex(1);
@@ -355,8 +352,7 @@ void TestEntryDialogs::pickerCancel()
 
 void TestEntryDialogs::pickerDoubleClickOnlySelects()
 {
-    CSelectItemDialog picker;
-    picker.m_pCatalog = &m_catalog;
+    CSelectItemDialog picker(m_catalog);
     int result = -1;
     GUITEST_EXEC_MODAL(result, picker, [](QWidget *dialog) {
         part<QComboBox>(dialog, "categoryCombo")->setCurrentIndex(3);
@@ -402,8 +398,7 @@ QStringList tabCycle(QWidget *dialog, const char *first, int presses)
 
 void TestEntryDialogs::pickerTabOrder()
 {
-    CSelectItemDialog picker;
-    picker.m_pCatalog = &m_catalog;
+    CSelectItemDialog picker(m_catalog);
     QStringList order;
     int result = -1;
     GUITEST_EXEC_MODAL(result, picker, [&](QWidget *dialog) {
@@ -422,11 +417,10 @@ void TestEntryDialogs::pickerTabOrder()
 
 void TestEntryDialogs::entryOpensWithMemberLists()
 {
-    CInputDialog dialog;
+    CInputDialog dialog(m_catalog);
     dialog.m_breakfastItems = {QStringLiteral("みそ汁"), QStringLiteral("ごはん"),
                                QStringLiteral("みそ汁")};
     dialog.m_lunchItems = {QStringLiteral("ケーキ")};
-    dialog.m_pCatalog = &m_catalog;
     int result = -1;
     GUITEST_EXEC_MODAL(result, dialog, [](QWidget *widget) {
         QCOMPARE(texts(list(widget, "breakfastList")),
@@ -449,9 +443,8 @@ void TestEntryDialogs::entryOpensWithMemberLists()
 
 void TestEntryDialogs::addWithoutPickDoesNothing()
 {
-    CInputDialog dialog;
+    CInputDialog dialog(m_catalog);
     dialog.m_lunchItems = {QStringLiteral("パン")};
-    dialog.m_pCatalog = &m_catalog;
     int result = -1;
     GUITEST_EXEC_MODAL(result, dialog, [](QWidget *widget) {
         for (const char *add : kAddNames)
@@ -468,9 +461,8 @@ void TestEntryDialogs::addWithoutPickDoesNothing()
 
 void TestEntryDialogs::pickAndAdd()
 {
-    CInputDialog dialog;
+    CInputDialog dialog(m_catalog);
     dialog.m_breakfastItems = {QStringLiteral("ごはん")};
-    dialog.m_pCatalog = &m_catalog;
     int result = -1;
     GUITEST_EXEC_MODAL(result, dialog, [](QWidget *widget) {
         pickThroughEntryDialog(widget, 1, QStringLiteral("ハンバーグ"));
@@ -515,8 +507,7 @@ void TestEntryDialogs::mealMapping()
     QFETCH(QString, caption);
     QFETCH(int, column);
 
-    CInputDialog dialog;
-    dialog.m_pCatalog = &m_catalog;
+    CInputDialog dialog(m_catalog);
     int result = -1;
     GUITEST_EXEC_MODAL(result, dialog, [&](QWidget *widget) {
         // The list that the meal's 追加 fills is the one under that button
@@ -590,14 +581,13 @@ void TestEntryDialogs::deleteEntry()
     QFETCH(bool, thenDeselect);
     QFETCH(QStringList, left);
 
-    CInputDialog dialog;
+    CInputDialog dialog(m_catalog);
     member(dialog, meal) = entries;
     const QStringList other{QStringLiteral("パン")};
     for (int m = Breakfast; m <= Dinner; ++m) {
         if (m != meal)
             member(dialog, m) = other;
     }
-    dialog.m_pCatalog = &m_catalog;
     int result = -1;
     GUITEST_EXEC_MODAL(result, dialog, [&](QWidget *widget) {
         QListWidget *mealList = list(widget, kListNames[meal]);
@@ -636,12 +626,11 @@ void TestEntryDialogs::cancelKeepsMembers()
 {
     QFETCH(QString, how);
 
-    CInputDialog dialog;
+    CInputDialog dialog(m_catalog);
     const QStringList breakfast{QStringLiteral("ごはん"), QStringLiteral("みそ汁")};
     const QStringList dinner{QStringLiteral("焼き魚")};
     dialog.m_breakfastItems = breakfast;
     dialog.m_dinnerItems = dinner;
-    dialog.m_pCatalog = &m_catalog;
     int result = -1;
     GUITEST_EXEC_MODAL(result, dialog, [&](QWidget *widget) {
         pickThroughEntryDialog(widget, 2, QStringLiteral("サラダ"));
@@ -666,8 +655,7 @@ void TestEntryDialogs::cancelKeepsMembers()
 
 void TestEntryDialogs::cancelledPickKeepsPrevious()
 {
-    CInputDialog dialog;
-    dialog.m_pCatalog = &m_catalog;
+    CInputDialog dialog(m_catalog);
     int result = -1;
     GUITEST_EXEC_MODAL(result, dialog, [](QWidget *widget) {
         pickThroughEntryDialog(widget, 0, QStringLiteral("パン"));
@@ -692,9 +680,8 @@ void TestEntryDialogs::cancelledPickKeepsPrevious()
 
 void TestEntryDialogs::entryTabOrder()
 {
-    CInputDialog dialog;
+    CInputDialog dialog(m_catalog);
     QStringList order;
-    dialog.m_pCatalog = &m_catalog;
     int result = -1;
     GUITEST_EXEC_MODAL(result, dialog, [&](QWidget *widget) {
         QVERIFY(QTest::qWaitForWindowActive(widget));
@@ -732,8 +719,7 @@ void TestEntryDialogs::returnPressesOk()
     QFETCH(int, key);
     QFETCH(int, modifiers);
 
-    CInputDialog dialog;
-    dialog.m_pCatalog = &m_catalog;
+    CInputDialog dialog(m_catalog);
     int result = -1;
     GUITEST_EXEC_MODAL(result, dialog, [&](QWidget *widget) {
         QVERIFY(button(widget, "okButton")->isDefault());
@@ -770,7 +756,8 @@ void TestEntryDialogs::inputOnDayWithoutRecords()
     MainWindowRig rig(kDay, m_dir.path());
     QVERIFY(rig.catalogLoaded);
     // Another day's records stay as they are.
-    rig.document.m_lunch.ReplaceMealList(QStringLiteral("20200228"), {QStringLiteral("パン")});
+    setMeal(rig.document, QStringLiteral("20200228"), Meal::Lunch, {QStringLiteral("パン")});
+    rig.document.SetModifiedFlag(false);
 
     ModalExpectation entry(QStringLiteral("inputDialog"), [&](QWidget *widget) {
         QCOMPARE(widget->parentWidget(), rig.frame.get());
@@ -782,16 +769,16 @@ void TestEntryDialogs::inputOnDayWithoutRecords()
     GUITEST_FINISH_MODAL(entry);
 
     // The day has an entry, empty, in each table either way.
-    QCOMPARE(rig.document.m_breakfast.GetCount(), 1);
-    QCOMPARE(rig.document.m_lunch.GetCount(), 2);
-    QCOMPARE(rig.document.m_dinner.GetCount(), 1);
+    QCOMPARE(rig.document.log().m_breakfast.GetCount(), 1);
+    QCOMPARE(rig.document.log().m_lunch.GetCount(), 2);
+    QCOMPARE(rig.document.log().m_dinner.GetCount(), 1);
     for (const MealTable *table :
-         {&rig.document.m_breakfast, &rig.document.m_lunch, &rig.document.m_dinner}) {
+         {&rig.document.log().m_breakfast, &rig.document.log().m_lunch, &rig.document.log().m_dinner}) {
         const ItemList *items = table->FindMealList(kKey);
         QVERIFY(items);
         QVERIFY(items->isEmpty());
     }
-    QCOMPARE(*rig.document.m_lunch.FindMealList(QStringLiteral("20200228")),
+    QCOMPARE(*rig.document.log().m_lunch.FindMealList(QStringLiteral("20200228")),
              QStringList{QStringLiteral("パン")});
     QCOMPARE(rig.document.IsModified(), accept);
     QCOMPARE(rig.viewText("totalLabel"), QStringLiteral("合計カロリー：0 kcal"));
@@ -800,8 +787,8 @@ void TestEntryDialogs::inputOnDayWithoutRecords()
 void TestEntryDialogs::deletingEveryEntryKeepsTheDate()
 {
     MainWindowRig rig(kDay, m_dir.path());
-    rig.document.m_breakfast.ReplaceMealList(kKey, {QStringLiteral("ごはん")});
-    rig.document.m_lunch.ReplaceMealList(kKey, {QStringLiteral("パン"), QStringLiteral("スープ")});
+    setMeal(rig.document, kKey, Meal::Breakfast, {QStringLiteral("ごはん")});
+    setMeal(rig.document, kKey, Meal::Lunch, {QStringLiteral("パン"), QStringLiteral("スープ")});
     rig.document.UpdateAllViews();
     QCOMPARE(rig.viewText("totalLabel"), QStringLiteral("合計カロリー：470 kcal"));
 
@@ -817,11 +804,11 @@ void TestEntryDialogs::deletingEveryEntryKeepsTheDate()
     rig.action("actionInput")->trigger();
     GUITEST_FINISH_MODAL(entry);
 
-    const ItemList *lunch = rig.document.m_lunch.FindMealList(kKey);
+    const ItemList *lunch = rig.document.log().m_lunch.FindMealList(kKey);
     QVERIFY(lunch);
     QVERIFY(lunch->isEmpty());
-    QCOMPARE(rig.document.m_lunch.GetCount(), 1);
-    QCOMPARE(*rig.document.m_breakfast.FindMealList(kKey), QStringList{QStringLiteral("ごはん")});
+    QCOMPARE(rig.document.log().m_lunch.GetCount(), 1);
+    QCOMPARE(*rig.document.log().m_breakfast.FindMealList(kKey), QStringList{QStringLiteral("ごはん")});
     QVERIFY(rig.document.IsModified());
     QCOMPARE(rig.viewEntries("lunchList"), QStringList());
     QCOMPARE(rig.viewText("totalLabel"), QStringLiteral("合計カロリー：252 kcal"));
@@ -845,7 +832,7 @@ void TestEntryDialogs::viewRefreshesAfterDialog()
     QFETCH(QString, total);
 
     MainWindowRig rig(kDay, m_dir.path());
-    rig.document.m_breakfast.ReplaceMealList(kKey, {QStringLiteral("ごはん")});
+    setMeal(rig.document, kKey, Meal::Breakfast, {QStringLiteral("ごはん")});
     rig.document.UpdateAllViews();
 
     ModalExpectation entry(QStringLiteral("inputDialog"), [&](QWidget *widget) {
@@ -883,7 +870,7 @@ void TestEntryDialogs::longItemIsShownCutAndSavedWhole()
 
     QElapsedTimer timer;
     timer.start();
-    rig.document.m_breakfast.ReplaceMealList(kKey, {longItem, QStringLiteral("ごはん")});
+    setMeal(rig.document, kKey, Meal::Breakfast, {longItem, QStringLiteral("ごはん")});
     rig.document.UpdateAllViews();
     rig.view->repaint();
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
@@ -906,7 +893,7 @@ void TestEntryDialogs::longItemIsShownCutAndSavedWhole()
     QVERIFY2(openedAfter >= 0 && openedAfter < 5000, qPrintable(QString::number(openedAfter)));
 
     // OK keeps the entries whole, and so does the saved file.
-    QCOMPARE(*rig.document.m_breakfast.FindMealList(kKey),
+    QCOMPARE(*rig.document.log().m_breakfast.FindMealList(kKey),
              (QStringList{longItem, QStringLiteral("ごはん")}));
     const QString file = m_dir.filePath(QStringLiteral("long.pmr"));
     QVERIFY(rig.document.OnSaveDocument(file).ok());

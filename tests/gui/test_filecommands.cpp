@@ -2,9 +2,12 @@
 // dialogs, the failure messages, the recent-file list, dropped files, and
 // saves that never damage the file already on disk.
 
+#include "../docfixture.h"
 #include "crashrecovery.h"
 #include "documentcommands.h"
+#include "edithistory.h"
 #include "fileguard.h"
+#include "foodcatalog.h"
 #include "mainframe.h"
 #include "pomariapp.h"
 #include "pomaridoc.h"
@@ -248,6 +251,8 @@ private:
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CPomariDoc> m_doc;
+    FoodCatalog m_catalog;
+    std::unique_ptr<EditHistory> m_history;
     RecentFileList m_recent;
     std::unique_ptr<DocumentCommands> m_commands;
     std::unique_ptr<CMainFrame> m_frame;
@@ -276,6 +281,7 @@ void FileCommandsTest::cleanup()
     qDeleteAll(pendingAnswers().children());
     m_frame.reset();
     m_commands.reset();
+    m_history.reset();
     m_doc.reset();
     m_dir.reset();
 }
@@ -284,8 +290,11 @@ void FileCommandsTest::makeWindow()
 {
     m_frame.reset();
     m_commands.reset();
+    m_history.reset();
     m_doc = std::make_unique<CPomariDoc>();
-    auto *view = new CPomariView(m_doc.get(), nullptr, CalendarCursor(QDate(2020, 2, 1)));
+    m_history = std::make_unique<EditHistory>(*m_doc);
+    auto *view = new CPomariView(*m_doc, m_catalog, *m_history, nullptr,
+                                 CalendarCursor(QDate(2020, 2, 1)));
     m_commands = std::make_unique<DocumentCommands>(*m_doc, m_recent);
     m_frame = std::make_unique<CMainFrame>(*m_doc, view, *m_commands, m_recent);
     m_frame->show();
@@ -328,9 +337,8 @@ void FileCommandsTest::offerToSave()
     const QString other = saveLog(QStringLiteral("other.pmr"), sampleLog(QStringLiteral("うどん")));
     QVERIFY(m_commands->openPath(current));
     m_recent.add(other);
-    m_doc->m_dinner.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("カレー")});
-    m_doc->SetModifiedFlag(true);
-    const MealLog edited = *m_doc;
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Dinner, {QStringLiteral("カレー")});
+    const MealLog edited = m_doc->log();
 
     ShownBox shown;
     bool asked = false;
@@ -363,7 +371,7 @@ void FileCommandsTest::offerToSave()
 
     if (!goesOn) {
         // Abandoned: the log is exactly as it was, still modified.
-        QCOMPARE(static_cast<const MealLog &>(*m_doc), edited);
+        QCOMPARE(m_doc->log(), edited);
         QVERIFY(m_doc->IsModified());
         QCOMPARE(m_doc->GetPathName(), current);
         QVERIFY(m_frame->isVisible());
@@ -376,7 +384,7 @@ void FileCommandsTest::offerToSave()
     QVERIFY(!m_doc->IsModified());
     if (command == u"new") {
         QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
-        QVERIFY(m_doc->m_dinner.isEmpty());
+        QVERIFY(m_doc->log().m_dinner.isEmpty());
     } else {
         QCOMPARE(m_doc->GetPathName(), other);
         QCOMPARE(m_doc->GetTitle(), QStringLiteral("other.pmr"));
@@ -408,9 +416,8 @@ void FileCommandsTest::offerToSaveNamesTheLog()
 
 void FileCommandsTest::yesSavesUntitledLogThroughSaveAs()
 {
-    m_doc->m_lunch.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("そば")});
-    m_doc->SetModifiedFlag(true);
-    const MealLog edited = *m_doc;
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Lunch, {QStringLiteral("そば")});
+    const MealLog edited = m_doc->log();
 
     // Yes, then cancel the save as: nothing is saved and new is abandoned.
     ShownBox shown;
@@ -420,7 +427,7 @@ void FileCommandsTest::yesSavesUntitledLogThroughSaveAs()
     QVERIFY(!m_commands->newDocument());
     QVERIFY(dialogShown);
     QVERIFY(m_doc->IsModified());
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), edited);
+    QCOMPARE(m_doc->log(), edited);
 
     // Yes, then a name: saved there, then the new log.
     const QString target = path(QStringLiteral("lunch.pmr"));
@@ -490,9 +497,8 @@ void FileCommandsTest::openFailures()
 
     const QString current = saveLog(QStringLiteral("current.pmr"), sampleLog(QStringLiteral("ごはん")));
     QVERIFY(m_commands->openPath(current));
-    m_doc->m_lunch.ReplaceMealList(QStringLiteral("20200202"), {QStringLiteral("そば")});
-    m_doc->SetModifiedFlag(true);
-    const MealLog before = *m_doc;
+    setMeal(*m_doc, QStringLiteral("20200202"), Meal::Lunch, {QStringLiteral("そば")});
+    const MealLog before = m_doc->log();
 
     const QString target = path(fileName);
     if (fileName == u"folder.pmr")
@@ -508,13 +514,13 @@ void FileCommandsTest::openFailures()
     QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     if (logKept) {
-        QCOMPARE(static_cast<const MealLog &>(*m_doc), before);
+        QCOMPARE(m_doc->log(), before);
         QCOMPARE(m_doc->GetPathName(), current);
         QCOMPARE(m_doc->GetTitle(), QStringLiteral("current.pmr"));
         QVERIFY(m_doc->IsModified());
     } else {
         // Never a half-read log: an empty, untitled one with nothing to save.
-        QCOMPARE(static_cast<const MealLog &>(*m_doc), MealLog());
+        QCOMPARE(m_doc->log(), MealLog());
         QCOMPARE(m_doc->GetPathName(), QString());
         QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
         QVERIFY(!m_doc->IsModified());
@@ -534,7 +540,7 @@ void FileCommandsTest::openSucceeds()
     QCOMPARE(shown.filters,
              QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
     QCOMPARE(shown.mode, QFileDialog::AcceptOpen);
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), log);
+    QCOMPARE(m_doc->log(), log);
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("朝ごはん.pmr"));
     QCOMPARE(m_frame->windowTitle(), QStringLiteral("朝ごはん.pmr - Pomari"));
     QVERIFY(!m_doc->IsModified());
@@ -546,14 +552,15 @@ void FileCommandsTest::openSucceeds()
 
 void FileCommandsTest::openDialogCancelDoesNothing()
 {
-    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
-    const MealLog before = *m_doc;
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
+    m_doc->SetModifiedFlag(false);
+    const MealLog before = m_doc->log();
     ShownFileDialog shown;
     bool seen = false;
     answerFileDialog(&shown, {}, &seen);
     QVERIFY(!m_commands->open());
     QVERIFY(seen);
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), before);
+    QCOMPARE(m_doc->log(), before);
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
 }
 
@@ -565,12 +572,12 @@ void FileCommandsTest::newAndEmptyFileGiveEmptyLog()
 
     QVERIFY(m_commands->openPath(file));
     QVERIFY(m_commands->openPath(empty));
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), MealLog());
+    QCOMPARE(m_doc->log(), MealLog());
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("empty.pmr"));
 
     QVERIFY(m_commands->openPath(file));
     m_frame->findChild<QAction *>(QStringLiteral("actionNew"))->trigger();
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), MealLog());
+    QCOMPARE(m_doc->log(), MealLog());
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
     QCOMPARE(m_frame->windowTitle(), QStringLiteral("無題 - Pomari"));
     QVERIFY(!m_doc->IsModified());
@@ -599,8 +606,7 @@ void FileCommandsTest::saveAsProposesAndAppendsExtension()
     QFETCH(QString, savedAs);
     if (!openFirst.isEmpty())
         QVERIFY(m_commands->openPath(saveLog(openFirst, MealLog())));
-    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
-    m_doc->SetModifiedFlag(true);
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
 
     ShownFileDialog shown;
     answerFileDialog(&shown, path(typed));
@@ -610,7 +616,7 @@ void FileCommandsTest::saveAsProposesAndAppendsExtension()
     QCOMPARE(shown.filters,
              QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
     QCOMPARE(QFileInfo(shown.proposedName).fileName(), proposed);
-    QCOMPARE(readBytes(path(savedAs)), recordBytes(*m_doc));
+    QCOMPARE(readBytes(path(savedAs)), recordBytes(m_doc->log()));
     QCOMPARE(m_doc->GetPathName(), path(savedAs));
     QCOMPARE(m_doc->GetTitle(), savedAs);
     QCOMPARE(m_frame->windowTitle(), savedAs + QStringLiteral(" - Pomari"));
@@ -622,13 +628,12 @@ void FileCommandsTest::saveWritesInPlaceWithoutDialog()
 {
     const QString file = saveLog(QStringLiteral("log.pmr"), MealLog());
     QVERIFY(m_commands->openPath(file));
-    m_doc->m_dinner.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("カレー")});
-    m_doc->SetModifiedFlag(true);
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Dinner, {QStringLiteral("カレー")});
     bool dialogShown = false;
     ShownFileDialog shown;
     answerFileDialog(&shown, {}, &dialogShown);
     QTest::keyClick(m_frame.get(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(readBytes(file), recordBytes(*m_doc));
+    QCOMPARE(readBytes(file), recordBytes(m_doc->log()));
     QVERIFY(!m_doc->IsModified());
     QTest::qWait(50);
     QVERIFY(!dialogShown);
@@ -712,7 +717,7 @@ void FileCommandsTest::droppedFilesAreOpened()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_frame.get(), &drop);
-    QCOMPARE(static_cast<const MealLog &>(*m_doc), second);
+    QCOMPARE(m_doc->log(), second);
     QCOMPARE(m_doc->GetPathName(), b);
     QCOMPARE(m_recent.paths(), QStringList({b, a}));
 }
@@ -769,9 +774,9 @@ void FileCommandsTest::failedSaveKeepsOldFile()
     const QByteArray oldBytes = recordBytes(sampleLog(QStringLiteral("パン"), 2));
     writeBytes(file, oldBytes);
     QVERIFY(m_commands->openPath(file));
+    fillDocument(*m_doc, newLog);
+    // A recovery copy is written as the log changes.
     CrashRecovery recovery(*m_doc, path(QStringLiteral("recovery")));
-    static_cast<MealLog &>(*m_doc) = newLog;
-    m_doc->SetModifiedFlag(true);
     m_doc->UpdateAllViews();
     QVERIFY(QFile::exists(recovery.copyPath()));
     if (disk)
@@ -827,9 +832,9 @@ void FileCommandsTest::saveKeepsAccessRights()
                                             | QFileDevice::ReadGroup;
     QVERIFY(QFile::setPermissions(file, rights));
     QVERIFY(m_commands->openPath(file));
-    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
     QVERIFY(m_commands->save());
-    QCOMPARE(readBytes(file), recordBytes(*m_doc));
+    QCOMPARE(readBytes(file), recordBytes(m_doc->log()));
     QCOMPARE(QFile::permissions(file), rights);
 }
 
@@ -839,8 +844,7 @@ void FileCommandsTest::unwritableFolderSaysWhyThenOffersSaveAs()
     const QString folder = path(QStringLiteral("shelf"));
     const QString file = saveLog(QStringLiteral("shelf/log.pmr"), MealLog());
     QVERIFY(m_commands->openPath(file));
-    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
-    m_doc->SetModifiedFlag(true);
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
     // The file stays writable, its folder not. As the administrator the
     // write bits do not count, so the save runs as an ordinary user.
     std::optional<AsOtherUser> other;
@@ -896,8 +900,7 @@ void FileCommandsTest::othersFileIsReplacedOnlyWhenConfirmed()
     QCOMPARE(::chown(QFile::encodeName(file).constData(), kOwner, kOtherGroup), 0);
     QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0664), 0);
     QVERIFY(m_commands->openPath(file));
-    m_doc->m_breakfast.ReplaceMealList(QStringLiteral("20200201"), {QStringLiteral("パン")});
-    m_doc->SetModifiedFlag(true);
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
 
     ShownBox shown;
     answerBox(&shown, QMessageBox::StandardButton(answer));
@@ -914,7 +917,7 @@ void FileCommandsTest::othersFileIsReplacedOnlyWhenConfirmed()
     QCOMPARE(shown.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(saved, answer == QMessageBox::Yes);
     QCOMPARE(m_doc->IsModified(), !saved);
-    QCOMPARE(readBytes(file), saved ? recordBytes(*m_doc) : oldBytes);
+    QCOMPARE(readBytes(file), saved ? recordBytes(m_doc->log()) : oldBytes);
     const QFileInfo info(file);
     QCOMPARE(info.ownerId(), saved ? kOtherUser : kOwner);
     QCOMPARE(info.groupId(), kOtherGroup);

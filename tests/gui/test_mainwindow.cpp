@@ -2,6 +2,8 @@
 
 #include "guitestsupport.h"
 
+#include "../docfixture.h"
+
 #include "aboutdlg.h"
 #include "calendarcursor.h"
 #include "crashrecovery.h"
@@ -235,11 +237,11 @@ void TestMainWindow::startupWithRecordFile()
     {
         CPomariDoc written;
         const QString key = CalendarCursor(today).GetDateKey();
-        written.m_breakfast.ReplaceMealList(key, {QStringLiteral("ごはん"), QStringLiteral("みそ汁")});
-        written.m_dinner.ReplaceMealList(key, {QStringLiteral("ハンバーグ")});
+        setMeal(written, key, Meal::Breakfast, {QStringLiteral("ごはん"), QStringLiteral("みそ汁")});
+        setMeal(written, key, Meal::Dinner, {QStringLiteral("ハンバーグ")});
         // Another day's entries must not show.
-        written.m_lunch.ReplaceMealList(CalendarCursor(today.addDays(1)).GetDateKey(),
-                                        {QStringLiteral("パン")});
+        setMeal(written, CalendarCursor(today.addDays(1)).GetDateKey(), Meal::Lunch,
+                {QStringLiteral("パン")});
         QVERIFY(written.OnSaveDocument(path).ok());
     }
 
@@ -352,7 +354,7 @@ void TestMainWindow::startupBoxesCentredOnScreen()
         const QString copy = QDir(folder).filePath(
             QStringLiteral("recovery-%1.pmr").arg(QCoreApplication::applicationPid()));
         CPomariDoc unsaved;
-        unsaved.m_lunch.ReplaceMealList(QStringLiteral("20200229"), {QStringLiteral("パン")});
+        setMeal(unsaved, QStringLiteral("20200229"), Meal::Lunch, {QStringLiteral("パン")});
         QVERIFY(unsaved.OnSaveDocument(copy).ok());
         QFile path(copy.chopped(4) + QStringLiteral(".path"));
         QVERIFY(path.open(QIODevice::WriteOnly));
@@ -513,11 +515,16 @@ void TestMainWindow::menus_data()
                                          QStringLiteral("!最近使ったファイル"),
                                          QStringLiteral("-"),
                                          QStringLiteral("アプリケーションの終了(&X)")};
-    QTest::newRow("operation") << 1 << QStringLiteral("操作(&M)")
+    // Added to the original menus, between ファイル and 操作; greyed with
+    // nothing to undo or redo.
+    QTest::newRow("edit") << 1 << QStringLiteral("編集(&E)")
+                          << QStringList{QStringLiteral("!元に戻す(&U)\tCtrl+Z"),
+                                         QStringLiteral("!やり直し(&R)\tCtrl+Y")};
+    QTest::newRow("operation") << 2 << QStringLiteral("操作(&M)")
                                << QStringList{QStringLiteral("入力(&I)"),
                                               QStringLiteral("次の日(&N)"),
                                               QStringLiteral("前の日(&B)")};
-    QTest::newRow("help") << 2 << QStringLiteral("ヘルプ(&H)")
+    QTest::newRow("help") << 3 << QStringLiteral("ヘルプ(&H)")
                           << QStringList{QStringLiteral("バージョン情報 Pomari(&A)...")};
 }
 
@@ -529,7 +536,7 @@ void TestMainWindow::menus()
 
     MainWindowRig rig(kLeapDay, m_catalogDir);
     const QList<QAction *> bar = rig.frame->menuBar()->actions();
-    QCOMPARE(bar.size(), 3);
+    QCOMPARE(bar.size(), 4);
     QMenu *menu = bar.at(position)->menu();
     QVERIFY(menu);
     QCOMPARE(menu->title(), title);
@@ -632,7 +639,8 @@ void TestMainWindow::keysWithoutCommandChangeNothing_data()
     QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier);
     QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
     QTest::newRow("Ctrl+X") << int(Qt::Key_X) << int(Qt::ControlModifier);
-    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Z, nothing to undo") << int(Qt::Key_Z) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Y, nothing to redo") << int(Qt::Key_Y) << int(Qt::ControlModifier);
     QTest::newRow("F6") << int(Qt::Key_F6) << int(Qt::NoModifier);
 }
 
@@ -643,10 +651,10 @@ void TestMainWindow::keysWithoutCommandChangeNothing()
 
     MainWindowRig rig(kLeapDay, m_catalogDir);
     const QString path = m_files.filePath(QStringLiteral("keys.pmr"));
-    rig.document.m_breakfast.ReplaceMealList(dateKey(kLeapDay), {QStringLiteral("ごはん")});
+    setMeal(rig.document, dateKey(kLeapDay), Meal::Breakfast, {QStringLiteral("ごはん")});
     QVERIFY(rig.document.OnSaveDocument(path).ok());
     rig.document.UpdateAllViews();
-    const MealLog logBefore = rig.document;
+    const MealLog logBefore = rig.document.log();
     const QString captionBefore = rig.frame->windowTitle();
     const QStringList entriesBefore = rig.viewEntries("breakfastList");
     QVERIFY(rig.showActive());
@@ -661,7 +669,7 @@ void TestMainWindow::keysWithoutCommandChangeNothing()
 
     QCOMPARE(watch.seen(), QStringList());
     QVERIFY(!rig.document.IsModified());
-    QVERIFY(static_cast<const MealLog &>(rig.document) == logBefore);
+    QVERIFY(rig.document.log() == logBefore);
     QCOMPARE(rig.document.GetPathName(), path);
     QCOMPARE(rig.frame->windowTitle(), captionBefore);
     QCOMPARE(rig.view->cursor().date(), kLeapDay);
@@ -857,13 +865,14 @@ void TestMainWindow::dayViewShowsPreparedDay()
     MainWindowRig rig(kLeapDay, m_catalogDir);
     QVERIFY(rig.catalogLoaded);
     const QString key = dateKey(kLeapDay);
-    rig.document.m_breakfast.ReplaceMealList(key, {QStringLiteral("みそ汁"), QStringLiteral("ごはん")});
-    rig.document.m_lunch.ReplaceMealList(key, {QStringLiteral("ケーキ")});
-    rig.document.m_dinner.ReplaceMealList(
-        key, {QStringLiteral("ハンバーグ"), QStringLiteral("サラダ"), QStringLiteral("ハンバーグ")});
+    setMeal(rig.document, key, Meal::Breakfast, {QStringLiteral("みそ汁"), QStringLiteral("ごはん")});
+    setMeal(rig.document, key, Meal::Lunch, {QStringLiteral("ケーキ")});
+    setMeal(rig.document, key, Meal::Dinner,
+            {QStringLiteral("ハンバーグ"), QStringLiteral("サラダ"), QStringLiteral("ハンバーグ")});
     // Neighbouring days do not count.
-    rig.document.m_lunch.ReplaceMealList(dateKey(kLeapDay.addDays(-1)), {QStringLiteral("パン")});
-    rig.document.m_lunch.ReplaceMealList(dateKey(kLeapDay.addDays(1)), {QStringLiteral("パン")});
+    setMeal(rig.document, dateKey(kLeapDay.addDays(-1)), Meal::Lunch, {QStringLiteral("パン")});
+    setMeal(rig.document, dateKey(kLeapDay.addDays(1)), Meal::Lunch, {QStringLiteral("パン")});
+    rig.document.SetModifiedFlag(false);
     rig.document.UpdateAllViews();
 
     QCOMPARE(rig.viewText("dateLabel"), QStringLiteral("2020年02月29日(土) の食事内容"));
@@ -986,11 +995,11 @@ void TestMainWindow::dayNavigation()
     QFETCH(QString, total);
 
     MainWindowRig rig(start, m_catalogDir);
-    rig.document.m_lunch.ReplaceMealList(dateKey(kLeapDay), {QStringLiteral("ごはん")});
-    rig.document.m_lunch.ReplaceMealList(dateKey(QDate(2020, 3, 1)),
-                                         {QStringLiteral("パン"), QStringLiteral("スープ")});
-    rig.document.UpdateAllViews();
-    const EntryCounts counts = entryCounts(rig.document);
+    setMeal(rig.document, dateKey(kLeapDay), Meal::Lunch, {QStringLiteral("ごはん")});
+    setMeal(rig.document, dateKey(QDate(2020, 3, 1)), Meal::Lunch,
+            {QStringLiteral("パン"), QStringLiteral("スープ")});
+    rig.document.SetModifiedFlag(false);
+    const EntryCounts counts = entryCounts(rig.document.log());
 
     for (const QChar step : steps)
         rig.action(step == u'n' ? "actionNextDay" : "actionPrevDay")->trigger();
@@ -1002,22 +1011,23 @@ void TestMainWindow::dayNavigation()
     QCOMPARE(rig.viewEntries("breakfastList"), QStringList());
     QCOMPARE(rig.viewText("totalLabel"), total);
     QVERIFY(!rig.document.IsModified());
-    QCOMPARE(entryCounts(rig.document), counts);
+    QCOMPARE(entryCounts(rig.document.log()), counts);
 }
 
 void TestMainWindow::refreshAddsNoEntries()
 {
     MainWindowRig rig(kLeapDay, m_catalogDir);
-    rig.document.m_dinner.ReplaceMealList(dateKey(QDate(2020, 1, 1)), {QStringLiteral("パン")});
-    const EntryCounts counts = entryCounts(rig.document);
+    setMeal(rig.document, dateKey(QDate(2020, 1, 1)), Meal::Dinner, {QStringLiteral("パン")});
+    rig.document.SetModifiedFlag(false);
+    const EntryCounts counts = entryCounts(rig.document.log());
     QCOMPARE(counts, (EntryCounts{0, 0, 1}));
 
     rig.document.UpdateAllViews();
     rig.action("actionNextDay")->trigger();
     rig.document.UpdateAllViews();
 
-    QCOMPARE(entryCounts(rig.document), counts);
-    QVERIFY(!rig.document.m_breakfast.FindMealList(dateKey(kLeapDay)));
+    QCOMPARE(entryCounts(rig.document.log()), counts);
+    QVERIFY(!rig.document.log().m_breakfast.FindMealList(dateKey(kLeapDay)));
     QVERIFY(!rig.document.IsModified());
     QCOMPARE(rig.viewText("totalLabel"), QStringLiteral("合計カロリー：0 kcal"));
 }

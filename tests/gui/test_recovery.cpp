@@ -7,6 +7,7 @@
 // and kills the child with SIGKILL. The copy must be recognised at once,
 // while the dead child is still a zombie, not only once it is reaped.
 
+#include "../docfixture.h"
 #include "crashrecovery.h"
 #include "inputdialog.h"
 #include "mainframe.h"
@@ -308,7 +309,7 @@ void RecoveryTest::killedRunIsOfferedForRestore()
     QVERIFY(doc->IsModified());
     QCOMPARE(doc->GetPathName(), file);
     QCOMPARE(doc->GetTitle(), titled ? QStringLiteral("記録.pmr") : QStringLiteral("無題"));
-    const ItemList *lunch = doc->m_lunch.FindMealList(kKey);
+    const ItemList *lunch = doc->log().m_lunch.FindMealList(kKey);
     QVERIFY(lunch);
     QCOMPARE(*lunch, ItemList{QStringLiteral("ごはん")});
     QCOMPARE(app.view()->findChild<QListWidget *>(QStringLiteral("lunchList"))->item(0)->text(),
@@ -331,7 +332,7 @@ void RecoveryTest::declinedRestoreRemovesTheCopy()
     answerNextBox(QMessageBox::No);
     QVERIFY(!app.InitInstance());
     QVERIFY(!app.document()->IsModified());
-    QVERIFY(app.document()->m_lunch.isEmpty());
+    QVERIFY(app.document()->log().m_lunch.isEmpty());
     QVERIFY(CrashRecovery::findOrphans(stateFolder()).isEmpty());
     app.ExitInstance(0);
 }
@@ -352,13 +353,13 @@ void RecoveryTest::nothingLeftWhenThereIsNothingToLose()
     QVERIFY(doc.OnSaveDocument(file).ok());
     CrashRecovery recovery(doc, stateFolder());
 
-    doc.m_dinner.ReplaceMealList(kKey, {QStringLiteral("カレー")});
+    setMeal(doc, kKey, Meal::Dinner, {QStringLiteral("カレー")});
     doc.SetModifiedFlag(true);
     doc.UpdateAllViews();
     QVERIFY(QFile::exists(recovery.copyPath()));
     CPomariDoc copy;
     QVERIFY(copy.RestoreDocument(recovery.copyPath(), file).ok());
-    QCOMPARE(static_cast<const MealLog &>(copy), static_cast<const MealLog &>(doc));
+    QCOMPARE(copy.log(), doc.log());
 
     if (step == u"save")
         QVERIFY(doc.OnSaveDocument(file).ok());
@@ -426,7 +427,7 @@ void RecoveryTest::everyCopyIsOfferedAndKeptUntilAnswered()
 
         app.mainFrame()->findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
         QVERIFY(!app.document()->IsModified());
-        QCOMPARE(*app.document()->m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
+        QCOMPARE(*app.document()->log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
         QCOMPARE(copiesIn(stateFolder()).size(), takeNewest ? 1 : 0);
         app.ExitInstance(0);
     }
@@ -460,11 +461,10 @@ void RecoveryTest::unreadableCopyLeavesTheOriginal()
     {
         CPomariDoc doc;
         for (int day = 0; day < 60; ++day)
-            doc.m_breakfast.ReplaceMealList(
-                QDate(2024, 1, 1).addDays(day).toString(QStringLiteral("yyyyMMdd")),
-                {QStringLiteral("トースト"), QString::number(day)});
+            setMeal(doc, QDate(2024, 1, 1).addDays(day).toString(QStringLiteral("yyyyMMdd")),
+                    Meal::Breakfast, {QStringLiteral("トースト"), QString::number(day)});
         QVERIFY(doc.OnSaveDocument(file).ok());
-        sixtyDays = doc;
+        sixtyDays = doc.log();
     }
     const QByteArray original = readBytes(file);
     QVERIFY(QDir().mkpath(stateFolder()));
@@ -486,7 +486,7 @@ void RecoveryTest::unreadableCopyLeavesTheOriginal()
     CPomariDoc *doc = app.document();
     QCOMPARE(doc->GetPathName(), file);
     QVERIFY(!doc->IsModified());
-    QCOMPARE(static_cast<const MealLog &>(*doc), sixtyDays);
+    QCOMPARE(doc->log(), sixtyDays);
     QCOMPARE(readBytes(file), original);
     QVERIFY(QFile::exists(copy));
     QCOMPARE(texts.size(), 2);
@@ -501,8 +501,8 @@ void RecoveryTest::unreadableCopyLeavesTheOriginal()
     CPomariDoc saved;
     QVERIFY(saved.OnOpenDocument(file).ok());
     for (const MealTable::Entry &day : sixtyDays.m_breakfast)
-        QCOMPARE(*saved.m_breakfast.FindMealList(day.key), day.items);
-    QCOMPARE(*saved.m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
+        QCOMPARE(*saved.log().m_breakfast.FindMealList(day.key), day.items);
+    QCOMPARE(*saved.log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
     QVERIFY(QFile::exists(copy));
     app.ExitInstance(0);
 }

@@ -3,6 +3,7 @@
 // opening a log another one has open says so, while the lock of a run that
 // is gone is taken over.
 
+#include "../docfixture.h"
 #include "documentcommands.h"
 #include "fileguard.h"
 #include "guitestsupport.h"
@@ -49,7 +50,7 @@ ItemList lunchIn(const QString &path)
     CPomariDoc doc;
     if (!doc.OnOpenDocument(path).ok())
         return {QStringLiteral("(unreadable)")};
-    const ItemList *lunch = doc.m_lunch.FindMealList(kKey);
+    const ItemList *lunch = doc.log().m_lunch.FindMealList(kKey);
     return lunch ? *lunch : ItemList{};
 }
 
@@ -143,7 +144,7 @@ void SharedFileTest::init()
     QVERIFY(writeCatalog(m_catalog));
     m_shared = m_dir->filePath(QStringLiteral("shared.pmr"));
     CPomariDoc doc;
-    doc.m_breakfast.ReplaceMealList(kKey, {QStringLiteral("パン")});
+    setMeal(doc, kKey, Meal::Breakfast, {QStringLiteral("パン")});
     QVERIFY(doc.OnSaveDocument(m_shared).ok());
 }
 
@@ -236,7 +237,7 @@ void SharedFileTest::changeOnDiskIsOfferedOrNoted()
         QTRY_VERIFY(a->frame->statusBar()->currentMessage().contains(QStringLiteral("shared.pmr")));
         QCOMPARE(nothing.seen(), QStringList());
         QVERIFY(a->document.IsModified());
-        QCOMPARE(*a->document.m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
+        QCOMPARE(*a->document.log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
         return;
     }
     QString question;
@@ -245,10 +246,10 @@ void SharedFileTest::changeOnDiskIsOfferedOrNoted()
     QVERIFY(b->commands.save());
     QTRY_VERIFY_WITH_TIMEOUT(offered, 10000);
     QVERIFY(question.contains(QStringLiteral("shared.pmr")));
-    QTRY_COMPARE(a->document.m_lunch.FindMealList(kKey) != nullptr, true);
+    QTRY_COMPARE(a->document.log().m_lunch.FindMealList(kKey) != nullptr, true);
     QVERIFY(!a->document.IsModified());
     QCOMPARE(a->viewEntries("lunchList").size(), 1);
-    QCOMPARE(*a->document.m_lunch.FindMealList(kKey), ItemList{QStringLiteral("おかゆ")});
+    QCOMPARE(*a->document.log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("おかゆ")});
     // Read again: a save from here now writes over nothing unseen.
     UnexpectedModalWatch nothing;
     addLunch(*a, QStringLiteral("パン"));

@@ -171,7 +171,7 @@ void TestTypicalEvent::recordAMealAndSave()
     // And it reads back as the same log.
     CPomariDoc reread;
     QVERIFY(reread.OnOpenDocument(saved).ok());
-    QVERIFY(static_cast<const MealLog &>(reread) == static_cast<const MealLog &>(rig.document));
+    QVERIFY(reread.log() == rig.document.log());
 }
 
 QTEST_MAIN(TestTypicalEvent)
