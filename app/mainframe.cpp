@@ -176,6 +176,14 @@ void CMainFrame::createActions()
     m_prevDayAction->setIcon(QIcon(QStringLiteral(":/toolbar/prev.png")));
     connect(m_prevDayAction, &QAction::triggered, m_view, &CPomariView::OnPrevDay);
 
+    // Quick add: after the original commands, in the menu and on the bar.
+    m_quickAddAction = makeAction(this, "actionQuickAdd", QStringLiteral("クイック入力(&Q)...\tCtrl+K"),
+                                  QStringLiteral("食品名で検索して追加"),
+                                  QStringLiteral("クイック入力"));
+    m_quickAddAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_quickAddAction->setIcon(QIcon(QStringLiteral(":/toolbar/quickadd.png")));
+    connect(m_quickAddAction, &QAction::triggered, m_view, &CPomariView::OnQuickAdd);
+
     m_aboutAction = makeAction(this, "actionAbout", QStringLiteral("バージョン情報 Pomari(&A)..."),
                                QStringLiteral("プログラム情報、バージョン、著作権を表示します。"),
                                QStringLiteral("バージョン情報"));
@@ -206,6 +214,7 @@ void CMainFrame::createMenus()
     operationMenu->addAction(m_inputAction);
     operationMenu->addAction(m_nextDayAction);
     operationMenu->addAction(m_prevDayAction);
+    operationMenu->addAction(m_quickAddAction);
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -227,6 +236,7 @@ void CMainFrame::createToolBar()
     toolBar->addAction(m_inputAction);
     toolBar->addAction(m_prevDayAction);
     toolBar->addAction(m_nextDayAction);
+    toolBar->addAction(m_quickAddAction);
 
     auto *noToolTip = new NoStringsFilter(this, toolBar);
     for (QAction *action : toolBar->actions()) {

@@ -66,5 +66,6 @@ private:
     QAction *m_nextDayAction = nullptr;
     QAction *m_prevDayAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    QAction *m_quickAddAction = nullptr;
     QLabel *m_readyLabel = nullptr;
 };

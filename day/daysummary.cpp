@@ -49,15 +49,19 @@ const QStringList &DaySummary::entries(Meal meal) const
     return const_cast<DaySummary *>(this)->entries(meal);
 }
 
+QString dayCaption(const CalendarCursor &cursor)
+{
+    return QString::number(cursor.m_year).rightJustified(4, u'0') + u'年'
+           + twoDigits(cursor.m_month) + u'月' + twoDigits(cursor.m_day)
+           + QStringLiteral("日(") + weekdayText(cursor.date()) + u')';
+}
+
 DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
                              const FoodCatalog &catalog)
 {
     const QString key = cursor.GetDateKey();
     DaySummary summary;
-    summary.m_header = QString::number(cursor.m_year).rightJustified(4, u'0') + u'年'
-                       + twoDigits(cursor.m_month) + u'月' + twoDigits(cursor.m_day)
-                       + QStringLiteral("日(") + weekdayText(cursor.date())
-                       + QStringLiteral(") の食事内容");
+    summary.m_header = dayCaption(cursor) + QStringLiteral(" の食事内容");
     for (const Meal meal : kMeals)
         summary.entries(meal) =
             composeEntries(log.table(meal).FindMealList(key), catalog, summary.m_total);

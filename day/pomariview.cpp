@@ -1,11 +1,14 @@
 #include "pomariview.h"
 
 #include "edithistory.h"
+#include "foodsearch.h"
 #include "formtemplate.h"
 #include "inputdialog.h"
 #include "pomaridoc.h"
+#include "quickadddialog.h"
 #include "shownitem.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QListWidget>
 
@@ -96,6 +99,21 @@ void CPomariView::OnInput()
     } else {
         refresh();
     }
+}
+
+void CPomariView::OnQuickAdd()
+{
+    const FoodSearch search(m_catalog);
+    const QDate day = m_cursor.date();
+    QuickAddDialog dialog(search, m_document.log(), day,
+                          defaultQuickAddMeal(day, QDateTime::currentDateTime()),
+                          dayCaption(m_cursor) + QStringLiteral(" クイック入力"), window());
+    connect(&dialog, &QuickAddDialog::addRequested, this, [this, day](Meal meal, const QString &name) {
+        const DayEntries before = m_document.log().day(CalendarCursor(day).GetDateKey());
+        m_history.changeDay(day, before, withFoodAdded(before, meal, name),
+                            QStringLiteral("クイック入力"));
+    });
+    dialog.exec();
 }
 
 void CPomariView::OnNextDay()

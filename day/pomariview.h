@@ -40,6 +40,9 @@ public slots:
     void OnInput();
     void OnNextDay();
     void OnPrevDay();
+    // Adds foods to the shown day one at a time in the Quick add dialog,
+    // each as one step of the history.
+    void OnQuickAdd();
 
 private:
     CPomariDoc &m_document;

@@ -523,7 +523,8 @@ void TestMainWindow::menus_data()
     QTest::newRow("operation") << 2 << QStringLiteral("操作(&M)")
                                << QStringList{QStringLiteral("入力(&I)"),
                                               QStringLiteral("次の日(&N)"),
-                                              QStringLiteral("前の日(&B)")};
+                                              QStringLiteral("前の日(&B)"),
+                                              QStringLiteral("クイック入力(&Q)...\tCtrl+K")};
     QTest::newRow("help") << 3 << QStringLiteral("ヘルプ(&H)")
                           << QStringList{QStringLiteral("バージョン情報 Pomari(&A)...")};
 }
@@ -689,7 +690,8 @@ void TestMainWindow::toolBarSlots()
         names.append(slot->isSeparator() ? QStringLiteral("-") : slot->objectName());
     QCOMPARE(names, (QStringList{QStringLiteral("actionOpen"), QStringLiteral("actionSave"),
                                  QStringLiteral("-"), QStringLiteral("actionInput"),
-                                 QStringLiteral("actionPrevDay"), QStringLiteral("actionNextDay")}));
+                                 QStringLiteral("actionPrevDay"), QStringLiteral("actionNextDay"),
+                                 QStringLiteral("actionQuickAdd")}));
     for (QAction *slot : entries) {
         if (slot->isSeparator())
             continue;
@@ -712,6 +714,7 @@ void TestMainWindow::toolTips_data()
     QTest::newRow("input: none") << QStringLiteral("actionInput") << QString();
     QTest::newRow("previous day: none") << QStringLiteral("actionPrevDay") << QString();
     QTest::newRow("next day: none") << QStringLiteral("actionNextDay") << QString();
+    QTest::newRow("quick add") << QStringLiteral("actionQuickAdd") << QStringLiteral("クイック入力");
 }
 
 void TestMainWindow::toolTips()
@@ -758,6 +761,8 @@ void TestMainWindow::statusTips_data()
     QTest::newRow("input: none") << QStringLiteral("actionInput") << QString();
     QTest::newRow("next day: none") << QStringLiteral("actionNextDay") << QString();
     QTest::newRow("previous day: none") << QStringLiteral("actionPrevDay") << QString();
+    QTest::newRow("quick add") << QStringLiteral("actionQuickAdd")
+                               << QStringLiteral("食品名で検索して追加");
 }
 
 void TestMainWindow::statusTips()
