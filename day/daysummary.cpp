@@ -69,3 +69,15 @@ DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
                           + QStringLiteral(" kcal");
     return summary;
 }
+
+QString summaryText(const DaySummary &summary)
+{
+    QStringList lines{summary.m_header};
+    for (const Meal meal : kMeals) {
+        lines << mealLabel(meal);
+        for (const QString &entry : summary.entries(meal))
+            lines << QStringLiteral("  ") + entry;
+    }
+    lines << summary.m_totalText;
+    return lines.join(u'\n') + u'\n';
+}

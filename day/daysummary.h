@@ -29,3 +29,7 @@ QString dayCaption(const CalendarCursor &cursor);
 
 DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
                              const FoodCatalog &catalog);
+
+// The summary as plain text, one line each: the header, each meal's caption
+// followed by its entries indented, then the total.
+QString summaryText(const DaySummary &summary);
