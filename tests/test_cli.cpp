@@ -415,6 +415,9 @@ struct HostileInputCase
     QString part;
     // A shell command whose output is the program's standard input.
     const char *feeder = nullptr;
+    // Reads tens of MB or more: minutes under the sanitizers, which lift
+    // the address-space limit anyway, so only the ordinary build runs it.
+    bool heavy = false;
 };
 
 void PrintTo(const HostileInputCase &c, std::ostream *os)
@@ -429,6 +432,10 @@ class HostileInput : public CommandLine, public ::testing::WithParamInterface<Ho
 TEST_P(HostileInput, FailsCleanlyWithinLimits)
 {
     const HostileInputCase &c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.heavy)
+        GTEST_SKIP() << "too slow under AddressSanitizer; the ordinary build runs it";
+#endif
     const QStringList arguments = c.prepare(m_dir.path(), catalogDir());
     if (HasFatalFailure())
         return;
@@ -508,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
                              file.write("焼き魚:150\n");
                              return QStringList{"--list-catalog", "--catalog", catalog};
                          },
-                         0, "  焼き魚:150\n"},
+                         0, "  焼き魚:150\n", nullptr, true},
         HostileInputCase{"ExportDevUrandom",
                          [](const QString &, const QString &) {
                              return QStringList{"--export-json", "/dev/urandom"};
@@ -532,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
                              return QStringList{"--export-json", "/dev/stdin"};
                          },
                          1, "/dev/stdin へのアクセス中に予期しないエラーが発生しました。",
-                         "printf '\\377\\377\\377\\177'; exec cat /dev/zero"},
+                         "printf '\\377\\377\\377\\177'; exec cat /dev/zero", true},
         // 10 million entries of one key in 50 MB: only the first is kept.
         HostileInputCase{"TenMillionRepeatedKeys",
                          [](const QString &dir, const QString &) {
@@ -549,7 +556,7 @@ INSTANTIATE_TEST_SUITE_P(
                              file.write(RecordBytes().i32(0).i32(0));
                              return QStringList{"--export-json", log};
                          },
-                         0, "\"k\": []"}),
+                         0, "\"k\": []", nullptr, true}),
     [](const ::testing::TestParamInfo<HostileInputCase> &info) { return info.param.name; });
 
 // --- JSON ------------------------------------------------------------------------------------
