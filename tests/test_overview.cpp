@@ -1,8 +1,12 @@
+#include "dailytarget.h"
 #include "overview.h"
 
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <vector>
@@ -280,3 +284,72 @@ TEST(Overview, MonthsAverageOverTheirRecordedDays)
 }
 
 } // namespace
+
+// --- 目標カロリー -----------------------------------------------------------------------------
+
+TEST(DailyTarget, StatusTextAgainstTheTarget)
+{
+    const struct
+    {
+        const char *name;
+        qint64 total;
+        int target;
+        const char *text;
+    } cases[] = {
+        {"Below", 1854, 2000, "目標まで 146 kcal"},
+        {"Exactly", 2000, 2000, "目標まで 0 kcal"},
+        {"Above", 2230, 2000, "目標を 230 kcal 超過"},
+        {"EmptyDay", 0, 1800, "目標まで 1800 kcal"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(targetStatusText(c.total, c.target), q(c.text));
+    }
+}
+
+TEST(DailyTarget, StoredValueReadsWithinTheAllowedRange)
+{
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *name;
+        QVariant stored; // invalid: nothing stored
+        int kcal;
+    } cases[] = {
+        {"NothingStored", QVariant(), DailyTarget::kDefault},
+        {"Stored", 1650, 1650},
+        {"Lowest", 800, 800},
+        {"BelowRange", 100, DailyTarget::kMinimum},
+        {"AboveRange", 99999, DailyTarget::kMaximum},
+        {"NotANumber", QStringLiteral("たくさん"), DailyTarget::kDefault},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings settings(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".ini")),
+                           QSettings::IniFormat);
+        if (c.stored.isValid())
+            settings.setValue(DailyTarget::kSettingsKey, c.stored);
+        DailyTarget target(1234);
+        target.read(settings);
+        EXPECT_EQ(target.kcal(), c.kcal);
+    }
+}
+
+TEST(DailyTarget, WrittenValueReadsBackAndChangesAreSignalled)
+{
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings settings(dir.filePath(QStringLiteral("target.ini")), QSettings::IniFormat);
+    DailyTarget target;
+    std::vector<int> signalled;
+    QObject::connect(&target, &DailyTarget::changed, [&](int kcal) { signalled.push_back(kcal); });
+    target.setKcal(1800);
+    target.setKcal(1800); // no change, no signal
+    target.setKcal(9000);
+    EXPECT_EQ(signalled, (std::vector<int>{1800, DailyTarget::kMaximum}));
+    target.write(settings);
+    DailyTarget readBack;
+    readBack.read(settings);
+    EXPECT_EQ(readBack.kcal(), DailyTarget::kMaximum);
+}
