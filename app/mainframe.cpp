@@ -1,11 +1,18 @@
 #include "mainframe.h"
 
 #include "aboutdlg.h"
+#include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
+#include "overviewprint.h"
+#include "overviewsheet.h"
+#include "overviewwindow.h"
+#include "pomariapp.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
+#include "prompts.h"
 #include "recentfilelist.h"
+#include "savelog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,7 +21,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -64,6 +74,7 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands
     , m_view(view)
     , m_commands(commands)
     , m_recentFiles(recentFiles)
+    , m_dailyTarget(new DailyTarget(DailyTarget::kDefault, this))
 {
     setObjectName(QStringLiteral("mainFrame"));
     // A fixed frame: no maximize box, no sizing border.
@@ -229,6 +240,22 @@ void CMainFrame::createActions()
     stepForward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
     connect(stepForward, &QAction::triggered, m_view, &CPomariView::OnNextDay);
     addActions({stepBack, stepForward});
+
+    // The overview: after the original commands, in 操作 and on the bar;
+    // its print and PDF in ファイル.
+    m_overviewAction = makeAction(this, "actionOverview", QStringLiteral("集計(&S)...\tCtrl+M"),
+                                  QStringLiteral("週や月の合計とグラフを表示"),
+                                  QStringLiteral("集計"));
+    m_overviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_overviewAction->setIcon(QIcon(QStringLiteral(":/toolbar/overview.png")));
+    connect(m_overviewAction, &QAction::triggered, this, &CMainFrame::showOverview);
+    m_printAction = makeAction(this, "actionPrint", QStringLiteral("印刷(&P)...\tCtrl+P"),
+                               QStringLiteral("集計の期間を印刷"));
+    m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(m_printAction, &QAction::triggered, this, &CMainFrame::printOverview);
+    m_pdfAction = makeAction(this, "actionExportPdf", QStringLiteral("PDF に書き出す..."),
+                             QStringLiteral("集計の期間を PDF ファイルに書き出す"));
+    connect(m_pdfAction, &QAction::triggered, this, &CMainFrame::exportOverviewPdf);
 }
 
 void CMainFrame::createMenus()
@@ -238,6 +265,9 @@ void CMainFrame::createMenus()
     fileMenu->addAction(m_openAction);
     fileMenu->addAction(m_saveAction);
     fileMenu->addAction(m_saveAsAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_printAction);
+    fileMenu->addAction(m_pdfAction);
     fileMenu->addSeparator();
     fileMenu->addAction(m_recentPlaceholder);
     for (QAction *action : m_recentActions)
@@ -263,6 +293,7 @@ void CMainFrame::createMenus()
     operationMenu->addAction(m_goToDateAction);
     operationMenu->addAction(m_todayAction);
     operationMenu->addAction(m_quickAddAction);
+    operationMenu->addAction(m_overviewAction);
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -285,6 +316,7 @@ void CMainFrame::createToolBar()
     toolBar->addAction(m_prevDayAction);
     toolBar->addAction(m_nextDayAction);
     toolBar->addAction(m_quickAddAction);
+    toolBar->addAction(m_overviewAction);
 
     auto *noToolTip = new NoStringsFilter(this, toolBar);
     for (QAction *action : toolBar->actions()) {
@@ -366,12 +398,82 @@ void CMainFrame::about()
     dialog.exec();
 }
 
+void CMainFrame::setDailyTarget(DailyTarget *target)
+{
+    m_dailyTarget = target;
+}
+
+void CMainFrame::showOverview()
+{
+    if (!m_overview) {
+        m_overview = new COverviewWindow(m_document, m_view->catalog(), *m_dailyTarget, this);
+        m_overview->readGeometry(QSettings(CPomariApp::kOrganization, CPomariApp::kApplication));
+        connect(m_overview, &COverviewWindow::dayActivated, m_view, &CPomariView::showDate);
+        connect(m_overview, &COverviewWindow::hidden, this, [this] {
+            QSettings settings(CPomariApp::kOrganization, CPomariApp::kApplication);
+            m_overview->writeGeometry(settings);
+        });
+    }
+    if (!m_overview->isVisible())
+        m_overview->showAround(m_view->cursor().date());
+    m_overview->show();
+    m_overview->raise();
+    m_overview->activateWindow();
+}
+
+OverviewSheet CMainFrame::printedSheet() const
+{
+    const DateRange range = m_overview && m_overview->isVisible()
+                                ? m_overview->range()
+                                : monthOf(m_view->cursor().date());
+    return overviewSheet(aggregate(m_document.log(), m_view->catalog(), range),
+                         m_dailyTarget->kcal());
+}
+
+void CMainFrame::printOverview()
+{
+    const OverviewSheet sheet = printedSheet();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    printer.setDocName(QStringLiteral("集計 ") + sheet.title);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("printPreviewDialog"));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [&sheet](QPrinter *target) { paintOverview(*target, sheet); });
+    dialog.exec();
+}
+
+void CMainFrame::exportOverviewPdf()
+{
+    const OverviewSheet sheet = printedSheet();
+    const QString path =
+        Prompts::savePdfFileName(this, QStringLiteral("集計 %1.pdf").arg(sheet.title));
+    if (path.isEmpty())
+        return;
+    // Made whole in memory first: a failed write leaves an existing file as
+    // it was, never half a PDF.
+    const QByteArray pdf = overviewPdf(sheet);
+    const RecordStatus status = writeFileAtomically(
+        path, [&pdf](QIODevice &file) { return file.write(pdf) == pdf.size(); });
+    if (!status.ok()) {
+        Prompts::warn(this, saveFailureMessage(status));
+        return;
+    }
+    statusBar()->showMessage(
+        QStringLiteral("%1 に書き出しました。").arg(QDir::toNativeSeparators(path)));
+}
+
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (m_commands.saveModified())
-        event->accept();
-    else
+    if (!m_commands.saveModified()) {
         event->ignore();
+        return;
+    }
+    // Closed with the program, so that its place is remembered.
+    if (m_overview)
+        m_overview->close();
+    event->accept();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *event)

@@ -4,9 +4,12 @@
 
 #include <array>
 
+class COverviewWindow;
 class CPomariDoc;
 class CPomariView;
+class DailyTarget;
 class DocumentCommands;
+struct OverviewSheet;
 class QAction;
 class QLabel;
 class QMenu;
@@ -26,6 +29,13 @@ public:
                const RecentFileList &recentFiles, QWidget *parent = nullptr);
 
     CPomariView *view() const { return m_view; }
+
+    // The overview (集計) measures days against this target; set it before
+    // the overview first opens. Until then the frame has its own default.
+    void setDailyTarget(DailyTarget *target);
+    DailyTarget &dailyTarget() const { return *m_dailyTarget; }
+    // The overview window once it has been opened, shown or not.
+    COverviewWindow *overviewWindow() const { return m_overview; }
 
     // Empties the message pane while the pointer is over a command without
     // a prompt string; false brings back the idle text.
@@ -47,6 +57,12 @@ private:
     void createToolBar();
     void createStatusBar();
     void about();
+    // The overview window, and the print and PDF of its range (of the
+    // shown day's month while it is closed).
+    void showOverview();
+    OverviewSheet printedSheet() const;
+    void printOverview();
+    void exportOverviewPdf();
 
     CPomariDoc &m_document;
     CPomariView *m_view;
@@ -75,4 +91,10 @@ private:
     // Going to a date: 日付を指定 and 今日 in 操作, Alt+arrows by key only.
     QAction *m_goToDateAction = nullptr;
     QAction *m_todayAction = nullptr;
+    // The overview: 集計 in 操作 and on the bar, 印刷 and PDF in ファイル.
+    QAction *m_overviewAction = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_pdfAction = nullptr;
+    DailyTarget *m_dailyTarget = nullptr;
+    COverviewWindow *m_overview = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "crashrecovery.h"
+#include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
 #include "foodcatalog.h"
@@ -90,6 +91,9 @@ std::optional<int> CPomariApp::InitInstance()
     auto *view = new CPomariView(*m_document, *m_catalog, *m_history);
     m_commands = std::make_unique<DocumentCommands>(*m_document, m_recentFiles);
     m_frame = std::make_unique<CMainFrame>(*m_document, view, *m_commands, m_recentFiles);
+    m_dailyTarget = std::make_unique<DailyTarget>();
+    m_dailyTarget->read(settingsStore());
+    m_frame->setDailyTarget(m_dailyTarget.get());
 
     // Declining to open a file another run has open leaves an empty log.
     if (!files.isEmpty() && m_commands->confirmOpenShared(files.first())

@@ -12,6 +12,7 @@ class CMainFrame;
 class CrashRecovery;
 class CPomariDoc;
 class CPomariView;
+class DailyTarget;
 class DocumentCommands;
 class EditHistory;
 class FoodCatalog;
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<CPomariDoc> m_document;
     std::unique_ptr<FoodCatalog> m_catalog;
+    std::unique_ptr<DailyTarget> m_dailyTarget;
     std::unique_ptr<EditHistory> m_history;
     std::unique_ptr<DocumentCommands> m_commands;
     std::unique_ptr<CMainFrame> m_frame;

@@ -20,17 +20,17 @@ QWidget *boxParent(QWidget *parent)
     return parent && parent->window()->isVisible() ? parent : nullptr;
 }
 
-QStringList nameFilters()
+QStringList nameFilters(const QString &files = QStringLiteral("Pomari Files (*.pmr)"))
 {
-    return {QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")};
+    return {files, QStringLiteral("すべてのファイル (*.*)")};
 }
 
-QString runFileDialog(QFileDialog &dialog)
+QString runFileDialog(QFileDialog &dialog, const QStringList &filters = nameFilters())
 {
     // Qt's own dialog: the same look on every desktop, in Japanese, and
     // reachable by tests.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(nameFilters());
+    dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -160,6 +160,17 @@ QString saveFileName(QWidget *parent, const QString &proposed)
     dialog.setDefaultSuffix(QStringLiteral("pmr"));
     dialog.selectFile(proposed);
     return runFileDialog(dialog);
+}
+
+QString savePdfFileName(QWidget *parent, const QString &proposed)
+{
+    QFileDialog dialog(parent, QStringLiteral("PDF に書き出す"));
+    dialog.setObjectName(QStringLiteral("savePdfDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(proposed);
+    return runFileDialog(dialog, nameFilters(QStringLiteral("PDF ファイル (*.pdf)")));
 }
 
 } // namespace Prompts

@@ -35,5 +35,7 @@ void warn(QWidget *parent, const QString &text);
 // The file dialogs; an empty path when cancelled.
 QString openFileName(QWidget *parent);
 QString saveFileName(QWidget *parent, const QString &proposed);
+// The save dialog for a PDF file ("PDF に書き出す").
+QString savePdfFileName(QWidget *parent, const QString &proposed);
 
 } // namespace Prompts

@@ -27,6 +27,7 @@ public:
                 QWidget *parent = nullptr, const CalendarCursor &cursor = CalendarCursor());
 
     EditHistory &history() const { return m_history; }
+    const FoodCatalog &catalog() const { return m_catalog; }
 
     QString GetDateKey() const { return m_cursor.GetDateKey(); }
     const CalendarCursor &cursor() const { return m_cursor; }

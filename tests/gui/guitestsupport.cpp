@@ -290,6 +290,24 @@ UnexpectedModalWatch::UnexpectedModalWatch()
     timer->start();
 }
 
+void handleLater(QObject *owner, const QString &objectName, std::function<void(QWidget *)> handler,
+                 bool *handled)
+{
+    auto *timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != objectName)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *handled = true;
+        handler(modal);
+    });
+    timer->start();
+}
+
+
 void chooseInPicker(QWidget *picker, int category, const QString &item)
 {
     auto *combo = picker->findChild<QComboBox *>(QStringLiteral("categoryCombo"));

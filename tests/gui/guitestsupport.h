@@ -156,6 +156,13 @@ private:
     QStringList m_seen;
 };
 
+// Handles the modal widget named objectName once it comes up, from a timer
+// rather than a nested event loop: for a box that a file watcher opens, or
+// one that opens while another is closing. Sets *handled before the handler
+// runs.
+void handleLater(QObject *owner, const QString &objectName, std::function<void(QWidget *)> handler,
+                 bool *handled);
+
 // Inside the item picker: selects the category, clicks the first entry
 // with the given text and presses OK.
 void chooseInPicker(QWidget *picker, int category, const QString &item);

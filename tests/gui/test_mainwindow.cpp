@@ -513,6 +513,9 @@ void TestMainWindow::menus_data()
                                          QStringLiteral("上書き保存(&S)\tCtrl+S"),
                                          QStringLiteral("名前を付けて保存(&A)..."),
                                          QStringLiteral("-"),
+                                         QStringLiteral("印刷(&P)...\tCtrl+P"),
+                                         QStringLiteral("PDF に書き出す..."),
+                                         QStringLiteral("-"),
                                          QStringLiteral("!最近使ったファイル"),
                                          QStringLiteral("-"),
                                          QStringLiteral("アプリケーションの終了(&X)")};
@@ -532,7 +535,8 @@ void TestMainWindow::menus_data()
                                               QStringLiteral("前日と同じ(&Y)"),
                                               QStringLiteral("日付を指定(&G)...\tCtrl+G"),
                                               QStringLiteral("今日(&T)\tCtrl+T"),
-                                              QStringLiteral("クイック入力(&Q)...\tCtrl+K")};
+                                              QStringLiteral("クイック入力(&Q)...\tCtrl+K"),
+                                              QStringLiteral("集計(&S)...\tCtrl+M")};
     QTest::newRow("help") << 3 << QStringLiteral("ヘルプ(&H)")
                           << QStringList{QStringLiteral("バージョン情報 Pomari(&A)...")};
 }
@@ -701,7 +705,7 @@ void TestMainWindow::toolBarSlots()
     QCOMPARE(names, (QStringList{QStringLiteral("actionOpen"), QStringLiteral("actionSave"),
                                  QStringLiteral("-"), QStringLiteral("actionInput"),
                                  QStringLiteral("actionPrevDay"), QStringLiteral("actionNextDay"),
-                                 QStringLiteral("actionQuickAdd")}));
+                                 QStringLiteral("actionQuickAdd"), QStringLiteral("actionOverview")}));
     for (QAction *slot : entries) {
         if (slot->isSeparator())
             continue;
@@ -725,6 +729,7 @@ void TestMainWindow::toolTips_data()
     QTest::newRow("previous day: none") << QStringLiteral("actionPrevDay") << QString();
     QTest::newRow("next day: none") << QStringLiteral("actionNextDay") << QString();
     QTest::newRow("quick add") << QStringLiteral("actionQuickAdd") << QStringLiteral("クイック入力");
+    QTest::newRow("overview") << QStringLiteral("actionOverview") << QStringLiteral("集計");
 }
 
 void TestMainWindow::toolTips()

@@ -86,26 +86,6 @@ ModalExpectation::Handler answer(QMessageBox::StandardButton which, QString *tex
     };
 }
 
-// Handles the modal widget named objectName once it comes up, from a timer
-// rather than a nested event loop: for a box that a file watcher opens, or
-// one that opens while another is closing.
-void handleLater(QObject *owner, const QString &objectName, std::function<void(QWidget *)> handler,
-                 bool *handled)
-{
-    auto *timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != objectName)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *handled = true;
-        handler(modal);
-    });
-    timer->start();
-}
-
 } // namespace
 
 class SharedFileTest : public QObject
