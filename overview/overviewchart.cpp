@@ -77,8 +77,12 @@ QChart *overviewChart(const OverviewSheet &sheet)
     dates->setObjectName(QStringLiteral("dateAxis"));
     dates->setTitleText(QStringLiteral("日付"));
     dates->append(labels);
-    // Thin labels on long ranges would overlap: Qt Charts shows what fits.
-    dates->setLabelsAngle(sheet.bars.size() > 16 ? -90 : 0);
+    // Many long labels stand upright, whole rather than cut to "…".
+    qsizetype longest = 0;
+    for (const QString &label : labels)
+        longest = std::max(longest, label.size());
+    dates->setLabelsAngle(labels.size() * (longest + 1) > 100 ? -90 : 0);
+    dates->setTruncateLabels(false);
     auto *kcal = new QValueAxis;
     kcal->setObjectName(QStringLiteral("kcalAxis"));
     kcal->setTitleText(QStringLiteral("kcal"));

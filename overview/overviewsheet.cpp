@@ -104,6 +104,8 @@ OverviewSheet overviewSheet(const Overview &overview, int target)
             sheet.bars.push_back(bar);
         }
     } else {
+        const bool oneMonth = overview.range.first.year() == overview.range.last.year()
+                              && overview.range.first.month() == overview.range.last.month();
         for (const DayOverview &day : overview.days) {
             OverviewRow row{day.date, day.recorded,
                             {QStringLiteral("%1/%2/%3 (%4)")
@@ -111,7 +113,10 @@ OverviewSheet overviewSheet(const Overview &overview, int target)
                                  .arg(day.date.month(), 2, 10, QLatin1Char('0'))
                                  .arg(day.date.day(), 2, 10, QLatin1Char('0'))
                                  .arg(weekdayName(day.date))}};
-            OverviewBar bar{QStringLiteral("%1/%2").arg(day.date.month()).arg(day.date.day()),
+            // Within one month the day alone names a bar: short enough to stand
+            // side by side even for 31 bars.
+            OverviewBar bar{oneMonth ? QString::number(day.date.day())
+                                     : QStringLiteral("%1/%2").arg(day.date.month()).arg(day.date.day()),
                             day.date, {}};
             if (day.recorded) {
                 for (const Meal meal : kMeals) {

@@ -24,7 +24,7 @@ struct OverviewRow
 // recorded day.
 struct OverviewBar
 {
-    QString label;
+    QString label; // the day ("14") in a range within one month, else 12/14; a month 2026/12
     QDate date; // as OverviewRow::date
     PerMeal<double> calories{};
 };

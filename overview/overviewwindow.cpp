@@ -121,7 +121,6 @@ COverviewWindow::COverviewWindow(const CPomariDoc &document, const FoodCatalog &
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    m_table->horizontalHeader()->setStretchLastSection(true);
     m_completeLabel = makeNote("completeMealsLabel", this);
     m_unknownLabel = makeNote("unknownFoodsLabel", this);
     QLabel *legend = makeNote("balanceLegendLabel", this);
@@ -243,8 +242,15 @@ void COverviewWindow::refresh()
         fillRow(m_table, row, m_sheet.rows[size_t(row)].cells, false);
     fillRow(m_table, rows, m_sheet.totalRow, true);
     fillRow(m_table, rows + 1, m_sheet.averageRow, true);
-    // Measured once per refresh, not on every layout as ResizeToContents does.
-    m_table->resizeColumnsToContents();
+    // The date and the marks as wide as they need, measured once per
+    // refresh; the kcal columns share the rest.
+    QHeaderView *header = m_table->horizontalHeader();
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        const bool figures = column > 0 && column < m_table->columnCount() - 1;
+        header->setSectionResizeMode(column, figures ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (!figures)
+            m_table->resizeColumnToContents(column);
+    }
 
     m_completeLabel->setText(m_sheet.completeMeals);
     m_unknownLabel->setText(m_sheet.unknownFoods);

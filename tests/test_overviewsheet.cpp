@@ -74,7 +74,7 @@ TEST(OverviewSheet, DailyRowsTotalsAndNotes)
         for (const Meal meal : kMeals)
             EXPECT_DOUBLE_EQ(sheet.bars[row.index].calories[meal], row.bar[meal]);
     }
-    EXPECT_EQ(sheet.bars[1].label, q("12/14"));
+    EXPECT_EQ(sheet.bars[1].label, q("14"));
 
     // Two recorded days: the averages leave the five empty days out.
     EXPECT_EQ(sheet.totalRow, qs({"合計", "282", "402", "482", "1166", "", "◎ 1"}));
@@ -155,6 +155,26 @@ TEST(OverviewSheet, LongRangesShowMonthAveragesPerRecordedDay)
     EXPECT_EQ(sheet.totalRow, qs({"合計", "604", "130", "0", "734", "", "◎ 0"}));
     EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 4 日)", "151", "33", "0", "184", "-1816", ""}));
     EXPECT_EQ(sheet.unknownFoods, q("未登録: 納豆 ×1"));
+}
+
+TEST(OverviewSheet, BarLabels)
+{
+    const struct
+    {
+        const char *name;
+        DateRange range;
+        QStringList labels; // the first and the last
+    } cases[] = {
+        {"DaysOfOneMonth", {QDate(2026, 12, 1), QDate(2026, 12, 31)}, qs({"1", "31"})},
+        {"WeekAcrossTheYear", {QDate(2026, 12, 27), QDate(2027, 1, 2)}, qs({"12/27", "1/2"})},
+        {"SameMonthOfAnotherYear", {QDate(2026, 1, 30), QDate(2027, 1, 2)}, qs({"2026/1", "2027/1"})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OverviewSheet sheet = overviewSheet(aggregate(MealLog(), sheetCatalog(), c.range), 2000);
+        ASSERT_FALSE(sheet.bars.empty());
+        EXPECT_EQ((QStringList{sheet.bars.front().label, sheet.bars.back().label}), c.labels);
+    }
 }
 
 TEST(OverviewSheet, RangeTitlesAndTargetDifferences)

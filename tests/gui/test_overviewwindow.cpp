@@ -267,9 +267,9 @@ void TestOverviewWindow::chartHoldsTheLog_data()
     // 14th: 302 / 328 / 492 (1122); 16th: 158 (納豆 counts nothing).
     QTest::newRow("week: one bar a day")
         << QStringLiteral("2026-12-13") << QStringLiteral("2026-12-19")
-        << QStringList{QStringLiteral("12/13"), QStringLiteral("12/14"), QStringLiteral("12/15"),
-                       QStringLiteral("12/16"), QStringLiteral("12/17"), QStringLiteral("12/18"),
-                       QStringLiteral("12/19")}
+        << QStringList{QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("15"),
+                       QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("18"),
+                       QStringLiteral("19")}
         << QList<double>{0, 302, 0, 158, 0, 0, 0} << QList<double>{0, 328, 0, 0, 0, 0, 0}
         << QList<double>{0, 492, 0, 0, 0, 0, 0} << (1122.0 + 158.0) / 2;
     // 92 days: one bar per month, each the average of its recorded days.
