@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include "aboutdlg.h"
+#include "csvexport.h"
 #include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
@@ -10,9 +11,9 @@
 #include "pomariapp.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
-#include "prompts.h"
+#include "rangedialog.h"
 #include "recentfilelist.h"
-#include "savelog.h"
+#include "settingsdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,13 +69,14 @@ QAction *makeAction(QObject *parent, const char *objectName, const QString &text
 } // namespace
 
 CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands &commands,
-                       const RecentFileList &recentFiles, QWidget *parent)
+                       const RecentFileList &recentFiles, DailyTarget &dailyTarget,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_document(document)
     , m_view(view)
     , m_commands(commands)
     , m_recentFiles(recentFiles)
-    , m_dailyTarget(new DailyTarget(DailyTarget::kDefault, this))
+    , m_dailyTarget(dailyTarget)
 {
     setObjectName(QStringLiteral("mainFrame"));
     // A fixed frame: no maximize box, no sizing border.
@@ -105,6 +107,18 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands
             [bar = statusBar()](const QString &text) { bar->showMessage(text); });
     updateRecentFileActions();
     setWindowTitle(QStringLiteral("ハルモ"));
+
+    // The shown day's total against the target, whenever either changes.
+    const auto showTarget = [this](qint64 total) {
+        m_targetLabel->setText(targetStatusText(total, m_dailyTarget.kcal()));
+    };
+    connect(m_view, &CPomariView::dayShown, this,
+            [showTarget](QDate, qint64 total) { showTarget(total); });
+    connect(&m_dailyTarget, &DailyTarget::changed, m_view, &CPomariView::refresh);
+    m_view->refresh();
+    // An answer about unsaved changes holds until the log changes again.
+    connect(&document, &CPomariDoc::contentsChanged, this, [this] { m_changesSettled = false; });
+    connect(&document, &CPomariDoc::logReplaced, this, [this] { m_changesSettled = false; });
 }
 
 void CMainFrame::createActions()
@@ -241,6 +255,14 @@ void CMainFrame::createActions()
     connect(stepForward, &QAction::triggered, m_view, &CPomariView::OnNextDay);
     addActions({stepBack, stepForward});
 
+    m_exportCsvAction = makeAction(this, "actionExportCsv",
+                                   QStringLiteral("CSV ファイルにエクスポート(&E)..."),
+                                   QStringLiteral("期間の食事を表計算ソフトで読める CSV ファイルに書き出す"));
+    connect(m_exportCsvAction, &QAction::triggered, this, &CMainFrame::exportCsv);
+    m_settingsAction = makeAction(this, "actionSettings", QStringLiteral("設定(&O)..."),
+                                  QStringLiteral("1 日の目標カロリーを設定"));
+    connect(m_settingsAction, &QAction::triggered, this, &CMainFrame::editSettings);
+
     // The overview: after the original commands, in 操作 and on the bar;
     // its print and PDF in ファイル.
     m_overviewAction = makeAction(this, "actionOverview", QStringLiteral("集計(&S)...\tCtrl+M"),
@@ -266,14 +288,15 @@ void CMainFrame::createMenus()
     fileMenu->addAction(m_saveAction);
     fileMenu->addAction(m_saveAsAction);
     fileMenu->addSeparator();
-    fileMenu->addAction(m_printAction);
-    fileMenu->addAction(m_pdfAction);
-    fileMenu->addSeparator();
     fileMenu->addAction(m_recentPlaceholder);
     for (QAction *action : m_recentActions)
         fileMenu->addAction(action);
     fileMenu->addSeparator();
     fileMenu->addAction(m_exitAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_exportCsvAction);
+    fileMenu->addAction(m_printAction);
+    fileMenu->addAction(m_pdfAction);
 
     QMenu *editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     editMenu->setObjectName(QStringLiteral("editMenu"));
@@ -294,6 +317,10 @@ void CMainFrame::createMenus()
     operationMenu->addAction(m_todayAction);
     operationMenu->addAction(m_quickAddAction);
     operationMenu->addAction(m_overviewAction);
+
+    QMenu *toolsMenu = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
+    toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    toolsMenu->addAction(m_settingsAction);
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -341,6 +368,10 @@ void CMainFrame::createStatusBar()
     m_readyLabel->setObjectName(QStringLiteral("readyLabel"));
     m_readyLabel->setIndent(4);
     bar->addWidget(m_readyLabel, 1);
+    m_targetLabel = new QLabel(bar);
+    m_targetLabel->setObjectName(QStringLiteral("targetIndicator"));
+    m_targetLabel->setAlignment(Qt::AlignCenter);
+    bar->addPermanentWidget(m_targetLabel);
     const std::pair<const char *, QString> indicators[] = {{"capIndicator", QStringLiteral("CAP")},
                                                            {"numIndicator", QStringLiteral("NUM")},
                                                            {"scrlIndicator", QStringLiteral("SCRL")}};
@@ -398,15 +429,24 @@ void CMainFrame::about()
     dialog.exec();
 }
 
-void CMainFrame::setDailyTarget(DailyTarget *target)
+void CMainFrame::exportCsv()
 {
-    m_dailyTarget = target;
+    RangeDialog dialog(QStringLiteral("CSV ファイルにエクスポート"), monthOf(m_view->cursor().date()),
+                       this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const DateRange range = dialog.range();
+    m_commands.exportTo(QStringLiteral("CSV ファイルにエクスポート"),
+                        {QStringLiteral("CSV ファイル (*.csv)"), QStringLiteral("csv")},
+                        QStringLiteral("pomari-%1-%2.csv")
+                            .arg(range.first.toString(u"yyyyMMdd"), range.last.toString(u"yyyyMMdd")),
+                        ::exportCsv(m_document.log(), m_view->catalog(), range).bytes);
 }
 
 void CMainFrame::showOverview()
 {
     if (!m_overview) {
-        m_overview = new COverviewWindow(m_document, m_view->catalog(), *m_dailyTarget, this);
+        m_overview = new COverviewWindow(m_document, m_view->catalog(), m_dailyTarget, this);
         m_overview->readGeometry(QSettings(CPomariApp::kOrganization, CPomariApp::kApplication));
         connect(m_overview, &COverviewWindow::dayActivated, m_view, &CPomariView::showDate);
         connect(m_overview, &COverviewWindow::hidden, this, [this] {
@@ -427,7 +467,7 @@ OverviewSheet CMainFrame::printedSheet() const
                                 ? m_overview->range()
                                 : monthOf(m_view->cursor().date());
     return overviewSheet(aggregate(m_document.log(), m_view->catalog(), range),
-                         m_dailyTarget->kcal());
+                         m_dailyTarget.kcal());
 }
 
 void CMainFrame::printOverview()
@@ -446,27 +486,41 @@ void CMainFrame::printOverview()
 
 void CMainFrame::exportOverviewPdf()
 {
+    // Made whole in memory and written atomically: a failed write leaves
+    // an existing file as it was, never half a PDF.
     const OverviewSheet sheet = printedSheet();
-    const QString path =
-        Prompts::savePdfFileName(this, QStringLiteral("集計 %1.pdf").arg(sheet.title));
-    if (path.isEmpty())
-        return;
-    // Made whole in memory first: a failed write leaves an existing file as
-    // it was, never half a PDF.
-    const QByteArray pdf = overviewPdf(sheet);
-    const RecordStatus status = writeFileAtomically(
-        path, [&pdf](QIODevice &file) { return file.write(pdf) == pdf.size(); });
-    if (!status.ok()) {
-        Prompts::warn(this, saveFailureMessage(status));
-        return;
-    }
-    statusBar()->showMessage(
-        QStringLiteral("%1 に書き出しました。").arg(QDir::toNativeSeparators(path)));
+    m_commands.exportTo(QStringLiteral("PDF に書き出す"),
+                        {QStringLiteral("PDF ファイル (*.pdf)"), QStringLiteral("pdf")},
+                        QStringLiteral("集計 %1.pdf").arg(sheet.title), overviewPdf(sheet));
+}
+
+void CMainFrame::editSettings()
+{
+    SettingsDialog dialog(m_dailyTarget, this);
+    dialog.exec();
+}
+
+bool CMainFrame::settleChanges()
+{
+    m_changesSettled = m_changesSettled || m_commands.saveModified();
+    return m_changesSettled;
+}
+
+bool CMainFrame::changesSettled() const
+{
+    return m_changesSettled;
+}
+
+bool CMainFrame::commitData(bool mayAsk)
+{
+    // Unasked, nothing is decided for the user: the log-out goes on and the
+    // recovery copy keeps the changes for the next start.
+    return !mayAsk || settleChanges();
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (!m_commands.saveModified()) {
+    if (!settleChanges()) {
         event->ignore();
         return;
     }

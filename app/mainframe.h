@@ -9,11 +9,11 @@ class CPomariDoc;
 class CPomariView;
 class DailyTarget;
 class DocumentCommands;
-struct OverviewSheet;
 class QAction;
 class QLabel;
 class QMenu;
 class RecentFileList;
+struct OverviewSheet;
 
 // The program's one window: fixed size, with the menu, the tool bar, the
 // status bar and the day view.
@@ -26,20 +26,24 @@ public:
     static constexpr int kHeight = 360;
 
     CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands &commands,
-               const RecentFileList &recentFiles, QWidget *parent = nullptr);
+               const RecentFileList &recentFiles, DailyTarget &dailyTarget,
+               QWidget *parent = nullptr);
 
     CPomariView *view() const { return m_view; }
-
-    // The overview (集計) measures days against this target; set it before
-    // the overview first opens. Until then the frame has its own default.
-    void setDailyTarget(DailyTarget *target);
-    DailyTarget &dailyTarget() const { return *m_dailyTarget; }
     // The overview window once it has been opened, shown or not.
     COverviewWindow *overviewWindow() const { return m_overview; }
 
     // Empties the message pane while the pointer is over a command without
     // a prompt string; false brings back the idle text.
     void showNoPrompt(bool pointed);
+
+    // The session manager is about to end the session: the same offer to
+    // save as closing the window, when it lets the program ask (mayAsk).
+    // False to cancel the log-out. Unasked, the changes stay unsaved.
+    bool commitData(bool mayAsk);
+    // Whether the user has saved or let go the log's changes since it last
+    // changed, so that nothing of it is left to recover.
+    bool changesSettled() const;
 
 public slots:
     void updateRecentFileActions();
@@ -57,17 +61,23 @@ private:
     void createToolBar();
     void createStatusBar();
     void about();
+    void exportCsv();
     // The overview window, and the print and PDF of its range (of the
     // shown day's month while it is closed).
     void showOverview();
     OverviewSheet printedSheet() const;
     void printOverview();
     void exportOverviewPdf();
+    void editSettings();
+    // Asks about unsaved changes, once per change of the log.
+    bool settleChanges();
 
     CPomariDoc &m_document;
     CPomariView *m_view;
     DocumentCommands &m_commands;
     const RecentFileList &m_recentFiles;
+    DailyTarget &m_dailyTarget;
+    bool m_changesSettled = false;
 
     QAction *m_newAction = nullptr;
     QAction *m_openAction = nullptr;
@@ -91,10 +101,13 @@ private:
     // Going to a date: 日付を指定 and 今日 in 操作, Alt+arrows by key only.
     QAction *m_goToDateAction = nullptr;
     QAction *m_todayAction = nullptr;
+    // The daily target: 設定 in ツール, the status pane; CSV export in ファイル.
+    QAction *m_settingsAction = nullptr;
+    QAction *m_exportCsvAction = nullptr;
     // The overview: 集計 in 操作 and on the bar, 印刷 and PDF in ファイル.
     QAction *m_overviewAction = nullptr;
     QAction *m_printAction = nullptr;
     QAction *m_pdfAction = nullptr;
-    DailyTarget *m_dailyTarget = nullptr;
     COverviewWindow *m_overview = nullptr;
+    QLabel *m_targetLabel = nullptr;
 };

@@ -43,6 +43,7 @@ public:
     CMainFrame *mainFrame() const { return m_frame.get(); }
     CPomariView *view() const;
     const RecentFileList &recentFiles() const { return m_recentFiles; }
+    DailyTarget &dailyTarget() const { return *m_dailyTarget; }
 
 private:
     void loadTranslations();
@@ -51,10 +52,10 @@ private:
 
     QStringList m_arguments;
     RecentFileList m_recentFiles;
+    std::unique_ptr<DailyTarget> m_dailyTarget;
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<CPomariDoc> m_document;
     std::unique_ptr<FoodCatalog> m_catalog;
-    std::unique_ptr<DailyTarget> m_dailyTarget;
     std::unique_ptr<EditHistory> m_history;
     std::unique_ptr<DocumentCommands> m_commands;
     std::unique_ptr<CMainFrame> m_frame;

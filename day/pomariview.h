@@ -59,6 +59,8 @@ public slots:
 signals:
     // A note for the status bar.
     void statusMessage(const QString &text);
+    // The day shown and its total, after every refresh.
+    void dayShown(QDate date, qint64 total);
 
 private:
     // Appends other to the shown day as one step named what.

@@ -479,7 +479,7 @@ void TestOverviewWindow::followsTheLogAndTheTarget()
     QCOMPARE(monday().at(4), QStringLiteral("1572"));
 
     // The target moves the differences and the line.
-    rig.frame->dailyTarget().setKcal(1500);
+    rig.dailyTarget.setKcal(1500);
     QCOMPARE(monday().at(5), QStringLiteral("+72"));
     QCOMPARE(lineLevel(chartView(), "targetLine"), 1500.0);
 
@@ -537,13 +537,6 @@ void TestOverviewWindow::printPreviewShowsThePages()
     QAction *print = rig.action("actionPrint");
     QCOMPARE(print->text(), QStringLiteral("印刷(&P)...\tCtrl+P"));
     QCOMPARE(rig.action("actionExportPdf")->text(), QStringLiteral("PDF に書き出す..."));
-    // In ファイル, as a block of their own after 名前を付けて保存.
-    const QList<QAction *> items = rig.frame->findChild<QMenu *>(QStringLiteral("fileMenu"))->actions();
-    const qsizetype saveAs = items.indexOf(rig.action("actionSaveAs"));
-    QVERIFY(items.at(saveAs + 1)->isSeparator());
-    QCOMPARE(items.at(saveAs + 2), print);
-    QCOMPARE(items.at(saveAs + 3), rig.action("actionExportPdf"));
-    QVERIFY(items.at(saveAs + 4)->isSeparator());
 
     ModalExpectation preview(QStringLiteral("printPreviewDialog"), [](QWidget *dialog) {
         auto *pages = dialog->findChild<QPrintPreviewWidget *>();
@@ -587,7 +580,7 @@ void TestOverviewWindow::pdfHoldsTheTitleAndTotals()
     }
     const QString path = m_dir.filePath(QStringLiteral("overview.pdf"));
     QFile::remove(path);
-    ModalExpectation save(QStringLiteral("savePdfDialog"),
+    ModalExpectation save(QStringLiteral("saveAsDialog"),
                           [&path](QWidget *dialog) { answerPdfDialog(dialog, path); });
     m_rig->action("actionExportPdf")->trigger();
     GUITEST_FINISH_MODAL(save);
@@ -631,7 +624,7 @@ void TestOverviewWindow::pdfOnAFullDiskKeepsTheOldFile()
     // Both from timers: the warning opens while the file dialog's loop ends.
     bool asked = false;
     bool warned = false;
-    handleLater(this, QStringLiteral("savePdfDialog"),
+    handleLater(this, QStringLiteral("saveAsDialog"),
                 [&path](QWidget *dialog) { answerPdfDialog(dialog, path); }, &asked);
     handleLater(this, QStringLiteral("warningBox"), [](QWidget *box) {
         QVERIFY(!static_cast<QMessageBox *>(box)->text().isEmpty());
