@@ -34,7 +34,7 @@ private slots:
     void init();
     void cleanup();
 
-    void commandIsLastInTheMenuAndAfterNextDayOnTheBar();
+    void commandFollowsTodayInTheMenuAndNextDayOnTheBar();
     void typicalDayByKeyboard();
     void quickAddOptionOpensItOnToday();
 
@@ -88,7 +88,7 @@ void TestQuickAdd::type(const QString &text)
     }
 }
 
-void TestQuickAdd::commandIsLastInTheMenuAndAfterNextDayOnTheBar()
+void TestQuickAdd::commandFollowsTodayInTheMenuAndNextDayOnTheBar()
 {
     QAction *quickAdd = m_rig->action("actionQuickAdd");
     QVERIFY(quickAdd);
@@ -100,7 +100,9 @@ void TestQuickAdd::commandIsLastInTheMenuAndAfterNextDayOnTheBar()
 
     auto *menu = m_rig->frame->findChild<QMenu *>(QStringLiteral("operationMenu"));
     QVERIFY(menu);
-    QCOMPARE(menu->actions().constLast(), quickAdd);
+    // After the original commands and the day steps; 集計 came later.
+    const QList<QAction *> items = menu->actions();
+    QCOMPARE(items.value(items.indexOf(m_rig->action("actionToday")) + 1), quickAdd);
     auto *bar = m_rig->frame->findChild<QToolBar *>(QStringLiteral("toolBar"));
     QVERIFY(bar);
     const QList<QAction *> buttons = bar->actions();
