@@ -1,5 +1,6 @@
 #include "overviewsheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {

@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const QString COverviewWindow::kGeometryKey = QStringLiteral("Overview/Geometry");
 
 namespace {
