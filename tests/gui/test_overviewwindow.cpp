@@ -6,9 +6,8 @@
 #include "guitestsupport.h"
 
 #include "dailytarget.h"
+#include "../filefixture.h"
 #include "overviewwindow.h"
-#include "pomariapp.h"
-#include "recordfile.h"
 #include "systemfixtures.h"
 
 #include <QAbstractBarSeries>
@@ -60,12 +59,6 @@ MealLog fixtureLog()
                                     {QStringLiteral("納豆"), QStringLiteral("パン")});
     log.m_dinner.ReplaceMealList(QStringLiteral("20261005"), {QStringLiteral("ハンバーグ")});
     return log;
-}
-
-bool writeLog(const QString &path, const MealLog &log)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && writeRecords(file, log).ok();
 }
 
 QStringList rowTexts(const QTableWidget *table, int row)
@@ -634,9 +627,7 @@ void TestOverviewWindow::pdfOnAFullDiskKeepsTheOldFile()
     QVERIFY(asked);
     QVERIFY(warned);
 
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), old);
+    QCOMPARE(readBytes(path), old);
     QCOMPARE(QDir(m_dir.filePath(QStringLiteral("small"))).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("filler"), QStringLiteral("overview.pdf")}));
 }
