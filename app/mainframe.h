@@ -6,6 +6,7 @@
 
 class CPomariDoc;
 class CPomariView;
+class DailyTarget;
 class DocumentCommands;
 class QAction;
 class QLabel;
@@ -23,13 +24,22 @@ public:
     static constexpr int kHeight = 360;
 
     CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands &commands,
-               const RecentFileList &recentFiles, QWidget *parent = nullptr);
+               const RecentFileList &recentFiles, DailyTarget &dailyTarget,
+               QWidget *parent = nullptr);
 
     CPomariView *view() const { return m_view; }
 
     // Empties the message pane while the pointer is over a command without
     // a prompt string; false brings back the idle text.
     void showNoPrompt(bool pointed);
+
+    // The session manager is about to end the session: the same offer to
+    // save as closing the window, when it lets the program ask (mayAsk).
+    // False to cancel the log-out. Unasked, the changes stay unsaved.
+    bool commitData(bool mayAsk);
+    // Whether the user has saved or let go the log's changes since it last
+    // changed, so that nothing of it is left to recover.
+    bool changesSettled() const;
 
 public slots:
     void updateRecentFileActions();
@@ -47,11 +57,17 @@ private:
     void createToolBar();
     void createStatusBar();
     void about();
+    void exportCsv();
+    void editSettings();
+    // Asks about unsaved changes, once per change of the log.
+    bool settleChanges();
 
     CPomariDoc &m_document;
     CPomariView *m_view;
     DocumentCommands &m_commands;
     const RecentFileList &m_recentFiles;
+    DailyTarget &m_dailyTarget;
+    bool m_changesSettled = false;
 
     QAction *m_newAction = nullptr;
     QAction *m_openAction = nullptr;
@@ -75,4 +91,8 @@ private:
     // Going to a date: 日付を指定 and 今日 in 操作, Alt+arrows by key only.
     QAction *m_goToDateAction = nullptr;
     QAction *m_todayAction = nullptr;
+    // The daily target: 設定 in ツール, the status pane; CSV export in ファイル.
+    QAction *m_settingsAction = nullptr;
+    QAction *m_exportCsvAction = nullptr;
+    QLabel *m_targetLabel = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QMenu>
 #include <QTimer>
 
 #include <memory>
@@ -157,7 +158,7 @@ MainWindowRig::MainWindowRig(QDate date, const QString &catalogDir)
     ensureModalWatchdog();
     catalogLoaded = !catalog.LoadFoodCatalog(catalogDir).has_value();
     view = new CPomariView(document, catalog, history, nullptr, CalendarCursor(date));
-    frame = std::make_unique<CMainFrame>(document, view, commands, recentFiles);
+    frame = std::make_unique<CMainFrame>(document, view, commands, recentFiles, dailyTarget);
 }
 
 MainWindowRig::~MainWindowRig() = default;
@@ -189,6 +190,19 @@ QString MainWindowRig::viewText(const char *labelName) const
 {
     const auto *label = view->findChild<QLabel *>(QLatin1String(labelName));
     return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(labelName));
+}
+
+void verifyCommands(const MainWindowRig &rig, const QList<CommandPlace> &commands)
+{
+    for (const CommandPlace &command : commands) {
+        QAction *action = rig.action(command.action);
+        QVERIFY2(action, command.action);
+        QCOMPARE(action->text(), command.text);
+        QCOMPARE(action->statusTip(), command.prompt);
+        auto *menu = rig.frame->findChild<QMenu *>(QLatin1String(command.menu));
+        QVERIFY2(menu, command.menu);
+        QVERIFY2(menu->actions().contains(action), command.action);
+    }
 }
 
 QString activeModalName()

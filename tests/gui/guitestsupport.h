@@ -4,6 +4,7 @@
 // catalog written to disk, the main window built from its parts at a fixed
 // date, a driver for modal dialogs, and the record file's byte forms.
 
+#include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
 #include "foodcatalog.h"
@@ -68,6 +69,7 @@ public:
     FoodCatalog catalog;
     EditHistory history{document};
     RecentFileList recentFiles;
+    DailyTarget dailyTarget;
     DocumentCommands commands{document, recentFiles};
     std::unique_ptr<CMainFrame> frame;
     CPomariView *view = nullptr;
@@ -80,6 +82,19 @@ public:
     QStringList viewEntries(const char *listName) const;
     QString viewText(const char *labelName) const;
 };
+
+// A command as the user finds it: its action's object name, the menu that
+// holds it, its item text and its status bar prompt.
+struct CommandPlace
+{
+    const char *action;
+    const char *menu;
+    QString text;
+    QString prompt;
+};
+// Checks each command against the window (QCOMPARE inside: check
+// QTest::currentTestFailed() after it).
+void verifyCommands(const MainWindowRig &rig, const QList<CommandPlace> &commands);
 
 // Waits (processing events) until the active modal widget has the given
 // object name; nullptr after timeoutMs.

@@ -2,8 +2,10 @@
 // dialogs, the failure messages, the recent-file list, dropped files, and
 // saves that never damage the file already on disk.
 
+#include "../filefixture.h"
 #include "../docfixture.h"
 #include "crashrecovery.h"
+#include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
 #include "fileguard.h"
@@ -155,12 +157,6 @@ void answerFileDialog(ShownFileDialog *shown, const QString &typedName, bool *se
         seen);
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -255,6 +251,7 @@ private:
     FoodCatalog m_catalog;
     std::unique_ptr<EditHistory> m_history;
     RecentFileList m_recent;
+    DailyTarget m_target;
     std::unique_ptr<DocumentCommands> m_commands;
     std::unique_ptr<CMainFrame> m_frame;
 };
@@ -297,7 +294,7 @@ void FileCommandsTest::makeWindow()
     auto *view = new CPomariView(*m_doc, m_catalog, *m_history, nullptr,
                                  CalendarCursor(QDate(2020, 2, 1)));
     m_commands = std::make_unique<DocumentCommands>(*m_doc, m_recent);
-    m_frame = std::make_unique<CMainFrame>(*m_doc, view, *m_commands, m_recent);
+    m_frame = std::make_unique<CMainFrame>(*m_doc, view, *m_commands, m_recent, m_target);
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
 }

@@ -3,6 +3,7 @@
 // opening a log another one has open says so, while the lock of a run that
 // is gone is taken over.
 
+#include "../filefixture.h"
 #include "../docfixture.h"
 #include "documentcommands.h"
 #include "fileguard.h"
@@ -52,12 +53,6 @@ ItemList lunchIn(const QString &path)
         return {QStringLiteral("(unreadable)")};
     const std::optional<MealTable::Items> lunch = doc.log().m_lunch.FindMealList(kKey);
     return lunch ? lunch->toList() : ItemList{};
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Clicks the message box button with the given object name, keeping the
