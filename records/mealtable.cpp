@@ -39,21 +39,28 @@ QStringView comparedPart(QStringView key)
     return nul < 0 ? key : key.first(nul);
 }
 
+uint64_t load8(const char *bytes)
+{
+    uint64_t value;
+    std::memcpy(&value, bytes, 8);
+    return value;
+}
+
 uint32_t hashOf(QStringView text)
 {
-    // Four code units at a time, multiplied and folded.
+    // Names are short: up to 16 bytes the first and last eight bytes (which
+    // may overlap) are the whole text; longer ones fold in eight at a time.
     const char *bytes = reinterpret_cast<const char *>(text.utf16());
-    qsizetype left = text.size() * 2;
-    uint64_t hash = uint64_t(left) * 0x9E3779B97F4A7C15ull;
-    for (; left >= 8; bytes += 8, left -= 8) {
-        uint64_t chunk;
-        std::memcpy(&chunk, bytes, 8);
-        hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 29;
-    }
-    if (left > 0) {
+    const size_t size = size_t(text.size()) * 2;
+    uint64_t hash = uint64_t(size) * 0x9E3779B97F4A7C15ull;
+    if (size >= 8) {
+        for (size_t at = 8; at + 8 < size; at += 8)
+            hash = ((hash ^ load8(bytes + at)) * 0xFF51AFD7ED558CCDull) ^ (hash >> 29);
+        hash = (hash ^ load8(bytes)) * 0xC4CEB9FE1A85EC53ull;
+        hash = (hash ^ (hash >> 29) ^ load8(bytes + size - 8)) * 0xFF51AFD7ED558CCDull;
+    } else if (size > 0) {
         uint64_t chunk = 0;
-        std::memcpy(&chunk, bytes, size_t(left));
+        std::memcpy(&chunk, bytes, size);
         hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDull;
     }
     hash ^= hash >> 32;
@@ -62,8 +69,15 @@ uint32_t hashOf(QStringView text)
 
 bool sameUnits(const QString &text, QStringView name)
 {
-    return text.size() == name.size()
-           && std::memcmp(text.constData(), name.data(), size_t(name.size()) * 2) == 0;
+    if (text.size() != name.size())
+        return false;
+    const char *a = reinterpret_cast<const char *>(text.constData());
+    const char *b = reinterpret_cast<const char *>(name.data());
+    const size_t size = size_t(name.size()) * 2;
+    // Short names without a call: first and last eight bytes.
+    if (size >= 8 && size <= 16)
+        return load8(a) == load8(b) && load8(a + size - 8) == load8(b + size - 8);
+    return std::memcmp(a, b, size) == 0;
 }
 
 QString textOf(QStringView name, QStringView)
@@ -382,8 +396,16 @@ template <typename Text>
 bool MealTable::Loader::begin(QStringView key, const Text &text)
 {
     std::vector<Slot> &entries = m_table.m_entries;
+    const int64_t plain = plainKeyValue(key);
+    // The usual case: a date after the last one kept.
+    if (plain >= 0 && m_ascending
+        && (entries.empty()
+            || (!(entries.back().key & kOtherKey) && entries.back().key < plain))) {
+        entries.push_back(Slot{uint32_t(plain), uint32_t(m_table.m_items.size()), 0});
+        return true;
+    }
     if (!entries.empty()) {
-        const int order = m_table.compareKey(entries.back().key, key, plainKeyValue(key));
+        const int order = m_table.compareKey(entries.back().key, key, plain);
         // A key repeated many times in a row is dropped without hashing.
         if (order == 0)
             return false;
