@@ -74,6 +74,9 @@ bool sameUnits(const QString &text, QStringView name)
     const char *a = reinterpret_cast<const char *>(text.constData());
     const char *b = reinterpret_cast<const char *>(name.data());
     const size_t size = size_t(name.size()) * 2;
+    // An empty name may have no storage to compare.
+    if (size == 0)
+        return true;
     // Short names without a call: first and last eight bytes.
     if (size >= 8 && size <= 16)
         return load8(a) == load8(b) && load8(a + size - 8) == load8(b + size - 8);
