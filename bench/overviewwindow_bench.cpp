@@ -47,7 +47,7 @@ MealLog centuryLog(const FoodCatalog &catalog)
                 items.append(pick < unsigned(names.size()) ? names[qsizetype(pick)]
                                                            : QStringLiteral("未登録の品%1").arg(pick));
             }
-            log.table(meal).GetMealList(key) = items;
+            log.table(meal).ReplaceMealList(key, items);
         }
     }
     return log;
