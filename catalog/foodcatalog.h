@@ -97,3 +97,7 @@ std::optional<CatalogLine> parseCatalogLine(QStringView line);
 // current folder when it holds the staples file; else the user's data folder
 // (…/Pomari) when it does; else the catalog installed with the program.
 QString findCatalogDir(const QString &explicitDir = {});
+// The user's catalog folder (…/Pomari in the data location).
+QString userCatalogDir();
+// The catalog installed with the program.
+QString installedCatalogDir();
