@@ -229,11 +229,6 @@ saveCatalog(const QString &sourceDir, const CatalogTarget &target,
     return std::nullopt;
 }
 
-QString catalogSavedMessage(const QString &dir)
-{
-    return QStringLiteral("食品の一覧を %1 に保存しました").arg(QDir::toNativeSeparators(dir));
-}
-
 QString catalogSaveFailedMessage(const CatalogSaveError &error)
 {
     return QStringLiteral("食品の一覧を %1 に保存できませんでした。ファイルは変更していません。")

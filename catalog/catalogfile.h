@@ -96,7 +96,5 @@ std::optional<CatalogSaveError>
 saveCatalog(const QString &sourceDir, const CatalogTarget &target,
             const std::array<std::optional<QByteArray>, FoodCatalog::kCategoryCount> &changed);
 
-// The text the status bar shows after a save into dir.
-QString catalogSavedMessage(const QString &dir);
 // The message of a failed save.
 QString catalogSaveFailedMessage(const CatalogSaveError &error);
