@@ -8,6 +8,7 @@
 #include "recordfile.h"
 #include "recordjson.h"
 #include "registration.h"
+#include "savelog.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -141,10 +142,7 @@ int importJson(const QString &jsonPath, const QString &outPath)
         print(stderr, QStringLiteral("warning: no day shows the meals of %1 of the keys: they are "
                                      "not dates (YYYYMMDD, 00010101 to 99991231)\n")
                           .arg(unshown));
-    QSaveFile file(outPath);
-    RecordStatus status;
-    if (!file.open(QIODevice::WriteOnly) || !writeRecords(file, *log).ok() || !file.commit())
-        status = {classifyIoFailure(file), outPath};
+    const RecordStatus status = saveLog(outPath, *log);
     if (!status.ok())
         return fail(saveFailureMessage(status));
     return ExitOk;

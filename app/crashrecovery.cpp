@@ -1,15 +1,12 @@
 #include "crashrecovery.h"
 
 #include "pomaridoc.h"
-#include "recordfile.h"
+#include "savelog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
-
-#include <functional>
 
 #include <algorithm>
 
@@ -25,16 +22,6 @@ QString infoPathFor(const QString &copyPath)
 QString lockPathFor(const QString &copyPath)
 {
     return copyPath.chopped(4) + QStringLiteral(".lock");
-}
-
-bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !write(file)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -91,9 +78,11 @@ bool CrashRecovery::tryWriteCopy()
     if (!m_lock.isLocked() && m_lock.tryLock(lockPathFor(copy), true) != FileLock::Result::Locked)
         return false;
     const QByteArray original = m_document.GetPathName().toUtf8();
-    return writeAtomically(infoPathFor(copy),
-                           [&original](QIODevice &device) { return device.write(original) == original.size(); })
-           && writeAtomically(copy, [this](QIODevice &device) { return writeRecords(device, m_document.log()).ok(); });
+    return writeFileAtomically(infoPathFor(copy),
+                               [&original](QIODevice &device) {
+                                   return device.write(original) == original.size();
+                               }).ok()
+           && saveLog(copy, m_document.log()).ok();
 }
 
 void CrashRecovery::removeCopy()

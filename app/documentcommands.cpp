@@ -105,13 +105,19 @@ bool DocumentCommands::save()
 {
     const QString path = m_document.GetPathName();
     const QFileInfo file(path);
-    // A read-only file, or a folder we may not write to, goes to save as,
-    // which lets the user pick another place instead of failing. The write
-    // bits count even for an administrator, who could write anyway.
+    // A read-only file goes to save as, which lets the user pick another
+    // place instead of failing. The write bits count even for an
+    // administrator, who could write anyway.
     const bool readOnly = file.exists()
                           && (!file.isWritable() || !(file.permissions() & QFileDevice::WriteOwner));
-    if (path.isEmpty() || readOnly || !QFileInfo(file.absolutePath()).isWritable())
+    if (path.isEmpty() || readOnly)
         return saveAs();
+    // The new file that replaces the old one is made in its folder: when
+    // that is not writable, say so before offering another place.
+    if (!QFileInfo(file.absolutePath()).isWritable()) {
+        Prompts::warn(m_dialogParent, saveFailureMessage({RecordError::AccessDenied, path}));
+        return saveAs();
+    }
     return saveTo(path);
 }
 
@@ -133,7 +139,12 @@ bool DocumentCommands::saveTo(const QString &path)
     case Prompts::ConflictChoice::Overwrite:
         break;
     }
-    const RecordStatus status = m_document.OnSaveDocument(path);
+    RecordStatus status = m_document.OnSaveDocument(path);
+    if (status.error == RecordError::OtherOwner) {
+        if (!Prompts::askReplaceOthersFile(m_dialogParent, printableText(path)))
+            return false;
+        status = m_document.OnSaveDocument(path, OwnerChange::Allow);
+    }
     if (!status.ok()) {
         Prompts::warn(m_dialogParent, saveFailureMessage(status));
         return false;

@@ -7,9 +7,11 @@
 #include "pomariview.h"
 #include "recentfilelist.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
@@ -19,16 +21,28 @@
 
 namespace {
 
-// Commands without a prompt string show no tool tip at all, not even the
-// action's text that Qt would show by default.
-class NoToolTipFilter : public QObject
+const QString kIdleText = QStringLiteral("準備完了");
+
+// Buttons of commands without strings: no tool tip at all, not even the
+// action's text that Qt would show by default, and an empty message pane
+// while the pointer is over them (such buttons send no status tips).
+class NoStringsFilter : public QObject
 {
 public:
-    using QObject::QObject;
+    NoStringsFilter(CMainFrame *frame, QObject *parent)
+        : QObject(parent)
+        , m_frame(frame)
+    {
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+            m_frame->showNoPrompt(event->type() == QEvent::Enter);
         return event->type() == QEvent::ToolTip || QObject::eventFilter(watched, event);
     }
+
+private:
+    CMainFrame *m_frame;
 };
 
 QAction *makeAction(QObject *parent, const char *objectName, const QString &text,
@@ -124,6 +138,8 @@ void CMainFrame::createActions()
     m_exitAction = makeAction(this, "actionExit", QStringLiteral("アプリケーションの終了(&X)"),
                               QStringLiteral("アプリケーションを終了し、ドキュメントの保存を指示"),
                               QStringLiteral("終了"));
+    // Ctrl+Q as on every Linux desktop; the menu text stays as it is.
+    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
 
     // Undo and redo: the accelerator table always held Ctrl+Z and
@@ -212,7 +228,7 @@ void CMainFrame::createToolBar()
     toolBar->addAction(m_prevDayAction);
     toolBar->addAction(m_nextDayAction);
 
-    auto *noToolTip = new NoToolTipFilter(toolBar);
+    auto *noToolTip = new NoStringsFilter(this, toolBar);
     for (QAction *action : toolBar->actions()) {
         QWidget *button = toolBar->widgetForAction(action);
         if (action->isSeparator() || !button)
@@ -231,10 +247,10 @@ void CMainFrame::createStatusBar()
     bar->setSizeGripEnabled(false);
     // A normal widget: a prompt shown with showMessage hides it, and it
     // comes back when the prompt ends.
-    auto *ready = new QLabel(QStringLiteral("準備完了"), bar);
-    ready->setObjectName(QStringLiteral("readyLabel"));
-    ready->setIndent(4);
-    bar->addWidget(ready, 1);
+    m_readyLabel = new QLabel(kIdleText, bar);
+    m_readyLabel->setObjectName(QStringLiteral("readyLabel"));
+    m_readyLabel->setIndent(4);
+    bar->addWidget(m_readyLabel, 1);
     const std::pair<const char *, QString> indicators[] = {{"capIndicator", QStringLiteral("CAP")},
                                                            {"numIndicator", QStringLiteral("NUM")},
                                                            {"scrlIndicator", QStringLiteral("SCRL")}};
@@ -247,6 +263,25 @@ void CMainFrame::createStatusBar()
         label->setEnabled(false);
         bar->addPermanentWidget(label);
     }
+}
+
+void CMainFrame::showNoPrompt(bool pointed)
+{
+    m_readyLabel->setText(pointed ? QString() : kIdleText);
+}
+
+bool CMainFrame::event(QEvent *event)
+{
+    // A menu sends an empty tip both when the pointer leaves its commands
+    // and when it reaches one without a prompt string; only the first
+    // brings back the idle text.
+    if (event->type() == QEvent::StatusTip) {
+        const auto *menu = qobject_cast<const QMenu *>(QApplication::activePopupWidget());
+        const QAction *pointed = menu ? menu->activeAction() : nullptr;
+        showNoPrompt(pointed && !pointed->isSeparator() && !pointed->menu()
+                     && pointed->statusTip().isEmpty());
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::updateRecentFileActions()

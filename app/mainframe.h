@@ -8,6 +8,7 @@ class CPomariDoc;
 class CPomariView;
 class DocumentCommands;
 class QAction;
+class QLabel;
 class QMenu;
 class RecentFileList;
 
@@ -26,11 +27,16 @@ public:
 
     CPomariView *view() const { return m_view; }
 
+    // Empties the message pane while the pointer is over a command without
+    // a prompt string; false brings back the idle text.
+    void showNoPrompt(bool pointed);
+
 public slots:
     void updateRecentFileActions();
     void updateCaption();
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -60,4 +66,5 @@ private:
     QAction *m_nextDayAction = nullptr;
     QAction *m_prevDayAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    QLabel *m_readyLabel = nullptr;
 };

@@ -121,7 +121,9 @@ void CPomariApp::offerRecovery()
         const CrashRecovery::Orphan &orphan = orphans[i];
         const QString name = orphan.originalPath.isEmpty() ? untitledTitle()
                                                            : QFileInfo(orphan.originalPath).fileName();
-        if (!Prompts::askRestore(m_frame.get(), name, orphan.written)) {
+        // Asked as start-up ends, before the user works in the window:
+        // centred on the screen like the other start-up boxes.
+        if (!Prompts::askRestore(nullptr, name, orphan.written)) {
             CrashRecovery::removeOrphan(orphan);
             continue;
         }

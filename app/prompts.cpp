@@ -12,6 +12,14 @@ namespace {
 
 const QString kCaption = QStringLiteral("Pomari");
 
+// A box is centred on its parent's window. One asked for while that window
+// is not shown (at start-up) has no parent, so that it is centred on the
+// screen instead of on the place where the window will be.
+QWidget *boxParent(QWidget *parent)
+{
+    return parent && parent->window()->isVisible() ? parent : nullptr;
+}
+
 QStringList nameFilters()
 {
     return {QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")};
@@ -34,7 +42,7 @@ SaveChoice askSaveChanges(QWidget *parent, const QString &name)
 {
     QMessageBox box(QMessageBox::Question, kCaption,
                     QStringLiteral("%1 への変更を保存しますか?").arg(name),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, boxParent(parent));
     box.setObjectName(QStringLiteral("saveChangesBox"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -54,7 +62,7 @@ bool askRestore(QWidget *parent, const QString &name, const QDateTime &written)
                     QStringLiteral("前回 Pomari が正しく終了しなかったため、%1 に保存されていない変更が残っています。"
                                    "復元しますか?")
                         .arg(name),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+                    QMessageBox::Yes | QMessageBox::No, boxParent(parent));
     box.setObjectName(QStringLiteral("restoreBox"));
     box.setInformativeText(QStringLiteral("最後に記録した日時: %1")
                                .arg(QLocale().toString(written, QLocale::ShortFormat)));
@@ -115,9 +123,21 @@ bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDate
     return box.exec() == QMessageBox::Yes;
 }
 
+bool askReplaceOthersFile(QWidget *parent, const QString &path)
+{
+    QMessageBox box(QMessageBox::Warning, kCaption,
+                    QStringLiteral("%1 はほかのユーザーのファイルです。保存すると、所有者があなたに変わります。"
+                                   "上書きしますか?")
+                        .arg(path),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("replaceOthersFileBox"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void warn(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, boxParent(parent));
     box.setObjectName(QStringLiteral("warningBox"));
     box.exec();
 }

@@ -27,6 +27,9 @@ bool askReload(QWidget *parent, const QString &name);
 // Another running Pomari (process pid, since the given time) has the file
 // named name open: whether to open it anyway.
 bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDateTime &since);
+// Asks whether to save over path, a file of another user who would lose
+// it: the saved file becomes the current user's.
+bool askReplaceOthersFile(QWidget *parent, const QString &path);
 // A warning with an OK button.
 void warn(QWidget *parent, const QString &text);
 // The file dialogs; an empty path when cancelled.

@@ -1,11 +1,12 @@
 #include "registration.h"
 
+#include "savelog.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -73,10 +74,13 @@ QString execProgram(const QString &path)
 
 QByteArray desktopEntryFor(const QByteArray &shipped, const QString &executablePath)
 {
+    // Each Exec key starts the program by name: the name becomes this
+    // program's path, and the key's arguments stay.
+    static const QByteArray byName = "Exec=pomari";
     QList<QByteArray> lines = shipped.split('\n');
     for (QByteArray &line : lines) {
-        if (line.startsWith("Exec="))
-            line = "Exec=" + execProgram(executablePath).toUtf8() + " %f";
+        if (line.startsWith(byName))
+            line = "Exec=" + execProgram(executablePath).toUtf8() + line.mid(byName.size());
     }
     return lines.join('\n');
 }
@@ -87,10 +91,10 @@ bool writeFile(const QString &path, const QByteArray &contents, QString &error)
         error = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()
-        || !file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    const RecordStatus status = writeFileAtomically(
+        path, [&contents](QIODevice &device) { return device.write(contents) == contents.size(); });
+    if (!status.ok()) {
+        error = saveFailureMessage(status);
         return false;
     }
     return true;

@@ -94,6 +94,10 @@ private:
         QStringDecoder decoder(m_encoding, QStringDecoder::Flag::Stateless
                                                | QStringDecoder::Flag::ConvertInitialBom);
         const QString text = decoder.decode(bytes);
+        // A lone odd byte at the end of UTF-16 text decodes to nothing, and
+        // a text that ends in LF has no line after it.
+        if (text.isEmpty() && !endedByLineFeed)
+            return true;
         QStringView line(text);
         const qsizetype eof = line.indexOf(QChar(0x1A));
         if (eof >= 0) {

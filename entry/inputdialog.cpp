@@ -102,8 +102,12 @@ void CInputDialog::addPickedItem(QListWidget *list)
 void CInputDialog::deleteSelectedEntry(QListWidget *list)
 {
     const QList<QListWidgetItem *> selected = list->selectedItems();
-    if (!selected.isEmpty())
-        delete list->takeItem(list->row(selected.first()));
+    if (selected.isEmpty())
+        return;
+    delete list->takeItem(list->row(selected.first()));
+    // The list would move the selection to the next entry; a second 削除
+    // must not delete that one too.
+    list->clearSelection();
 }
 
 void CInputDialog::accept()

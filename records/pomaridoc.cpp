@@ -1,11 +1,8 @@
 #include "pomaridoc.h"
 
 #include "loadlog.h"
-#include "recordfile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString untitledTitle()
 {
@@ -31,11 +28,6 @@ void CPomariDoc::setPathAndTitle(const QString &path)
     m_path = path;
     m_title = path.isEmpty() ? untitledTitle() : QFileInfo(path).fileName();
     emit titleChanged(m_title);
-}
-
-RecordStatus CPomariDoc::Serialize(QIODevice &device, bool storing)
-{
-    return storing ? writeRecords(device, m_log) : readRecords(device, m_log);
 }
 
 void CPomariDoc::ReplaceDay(const QString &key, const DayEntries &day)
@@ -89,19 +81,11 @@ RecordStatus CPomariDoc::RestoreDocument(const QString &copyPath, const QString 
     return {};
 }
 
-RecordStatus CPomariDoc::OnSaveDocument(const QString &path)
+RecordStatus CPomariDoc::OnSaveDocument(const QString &path, OwnerChange ownerChange)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {classifyIoFailure(file), path};
-    RecordStatus status = Serialize(file, true);
-    if (!status.ok()) {
-        status.error = classifyIoFailure(file);
-        file.cancelWriting();
-        return {status.error, path};
-    }
-    if (!file.commit())
-        return {classifyIoFailure(file), path};
+    const RecordStatus status = saveLog(path, m_log, ownerChange);
+    if (!status.ok())
+        return status;
     SetModifiedFlag(false);
     setPathAndTitle(path);
     return {};

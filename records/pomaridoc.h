@@ -2,11 +2,10 @@
 
 #include "mealtable.h"
 #include "recordstatus.h"
+#include "savelog.h"
 
 #include <QObject>
 #include <QString>
-
-class QIODevice;
 
 // The one meal log of a run: the three meal tables with the file they came
 // from, the title shown for them and whether they hold unsaved changes.
@@ -28,9 +27,11 @@ public:
     // is an empty log), or, when the file cannot be read whole, an empty
     // untitled log; either way there is nothing to save.
     RecordStatus OnOpenDocument(const QString &path);
-    // Writes the log to path atomically: the old file is replaced only once
-    // every byte is on disk, and stays as it was on any failure.
-    RecordStatus OnSaveDocument(const QString &path);
+    // Writes the log to path atomically (see writeFileAtomically): the old
+    // file is replaced only once every byte is on disk, and stays as it was
+    // on any failure.
+    RecordStatus OnSaveDocument(const QString &path,
+                                OwnerChange ownerChange = OwnerChange::Refuse);
 
     // Takes the log from a recovery copy: the tables come from copyPath, the
     // path and title from originalPath (empty for an untitled log), and the
@@ -55,11 +56,6 @@ public:
     void SetModifiedFlag(bool modified = true);
     // Tells the views that the tables changed.
     void UpdateAllViews() { emit contentsChanged(); }
-
-protected:
-    // Writes the tables to device when storing, otherwise reads them from
-    // it (all or nothing). Virtual so that tests can make a save fail.
-    virtual RecordStatus Serialize(QIODevice &device, bool storing);
 
 signals:
     void titleChanged(const QString &title);

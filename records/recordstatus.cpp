@@ -10,25 +10,45 @@ namespace {
 
 QString fileErrorMessage(RecordError error, const QString &path)
 {
+    const QString name = printableText(path);
     switch (error) {
     case RecordError::FileNotFound:
-        return QStringLiteral("%1 が見つかりませんでした。").arg(path);
+        return QStringLiteral("%1 が見つかりませんでした。").arg(name);
     case RecordError::BadPath:
-        return QStringLiteral("%1 に正しくないパスが含まれています。").arg(path);
+        return QStringLiteral("%1 に正しくないパスが含まれています。").arg(name);
     case RecordError::AccessDenied:
-        return QStringLiteral("%1 へのアクセスは拒否されました。").arg(path);
+        return QStringLiteral("%1 へのアクセスは拒否されました。").arg(name);
     case RecordError::SharingViolation:
-        return QStringLiteral("%1 へのアクセス中に共有違反が発生しました。").arg(path);
+        return QStringLiteral("%1 へのアクセス中に共有違反が発生しました。").arg(name);
     case RecordError::DiskFull:
-        return QStringLiteral("%1 へのアクセス中にディスクがいっぱいになりました。").arg(path);
+        return QStringLiteral("%1 へのアクセス中にディスクがいっぱいになりました。").arg(name);
     case RecordError::HardwareIO:
-        return QStringLiteral("%1 へのアクセス中にハードウェア I/O エラーが発生しました。").arg(path);
+        return QStringLiteral("%1 へのアクセス中にハードウェア I/O エラーが発生しました。").arg(name);
     case RecordError::FileGeneric:
-        return QStringLiteral("%1 へのアクセス中に予期しないエラーが発生しました。").arg(path);
+        return QStringLiteral("%1 へのアクセス中に予期しないエラーが発生しました。").arg(name);
+    case RecordError::OtherOwner:
+        return QStringLiteral("%1 はほかのユーザーのファイルです。所有者を変えずに保存することはできません。")
+            .arg(name);
     default:
         return {};
     }
 }
+
+struct SystemCause
+{
+    int error;
+    RecordError cause;
+};
+
+const SystemCause kSystemCauses[] = {
+    {ENOSPC, RecordError::DiskFull},       {EDQUOT, RecordError::DiskFull},
+    {EFBIG, RecordError::DiskFull},        {EACCES, RecordError::AccessDenied},
+    {EPERM, RecordError::AccessDenied},    {EROFS, RecordError::AccessDenied},
+    {ENOENT, RecordError::BadPath},        {ENOTDIR, RecordError::BadPath},
+    {EISDIR, RecordError::BadPath},        {ENAMETOOLONG, RecordError::BadPath},
+    {ELOOP, RecordError::BadPath},         {EBUSY, RecordError::SharingViolation},
+    {ETXTBSY, RecordError::SharingViolation}, {EIO, RecordError::HardwareIO},
+};
 
 } // namespace
 
@@ -76,16 +96,31 @@ RecordError classifyIoFailure(const QFileDevice &file)
     // QFileDevice keeps only the system's text for the failure, so the
     // cause is recovered by matching that text against the known ones.
     const QString reason = file.errorString();
-    const auto is = [&reason](int code) { return reason == qt_error_string(code); };
-    if (is(ENOSPC) || is(EDQUOT) || is(EFBIG))
-        return RecordError::DiskFull;
-    if (is(EACCES) || is(EPERM) || is(EROFS))
-        return RecordError::AccessDenied;
-    if (is(ENOENT))
-        return RecordError::BadPath;
-    if (is(EBUSY) || is(ETXTBSY))
-        return RecordError::SharingViolation;
-    if (is(EIO))
-        return RecordError::HardwareIO;
+    for (const SystemCause &known : kSystemCauses) {
+        if (reason == qt_error_string(known.error))
+            return known.cause;
+    }
     return RecordError::FileGeneric;
+}
+
+RecordError recordErrorFromSystem(int systemError)
+{
+    for (const SystemCause &known : kSystemCauses) {
+        if (systemError == known.error)
+            return known.cause;
+    }
+    return RecordError::FileGeneric;
+}
+
+QString printableText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+        else
+            shown += c;
+    }
+    return shown;
 }

@@ -17,6 +17,7 @@ enum class RecordError {
     DiskFull,
     HardwareIO,
     FileGeneric,      // the file failed for a reason not listed above
+    OtherOwner,       // saving would give another user's file to this one
 };
 
 struct RecordStatus
@@ -37,3 +38,9 @@ QString saveFailureMessage(const RecordStatus &status);
 RecordError classifyOpenFailure(const QString &path, bool forWriting);
 // The cause of a failed read, write or commit on an open file.
 RecordError classifyIoFailure(const QFileDevice &file);
+// The cause behind a system error number (errno).
+RecordError recordErrorFromSystem(int systemError);
+
+// text with each control character written as \uXXXX, so that a message
+// naming a path or a key shows it instead of passing the raw character on.
+QString printableText(const QString &text);

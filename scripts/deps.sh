@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   desktop-file-utils shared-mime-info xdg-utils
   libfile-mimeinfo-perl libglib2.0-bin file dpkg-dev
+  appstream lintian man-db
 )
 
 missing=()

@@ -141,6 +141,13 @@ TEST(CatalogText, SplitsLines)
     }
 }
 
+// An odd byte after the last whole UTF-16 code unit is no line of its own.
+TEST(CatalogText, OddTrailingByteOfUtf16AddsNoLine)
+{
+    EXPECT_EQ(linesOf(utf16leWithMark(u"a\n") + '\xFE'), QStringList{"a"});
+    EXPECT_EQ(linesOf(utf16leWithMark(u"") + '\xFE'), QStringList());
+}
+
 TEST(CatalogText, RefusesBigEndianMark)
 {
     QBuffer buffer;

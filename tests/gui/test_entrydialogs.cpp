@@ -596,7 +596,16 @@ void TestEntryDialogs::deleteEntry()
         if (thenDeselect)
             clickRow(mealList, selectRow, Qt::ControlModifier);
         QCOMPARE(mealList->selectedItems().size(), selectRow >= 0 && !thenDeselect ? 1 : 0);
-        button(widget, kDeleteNames[meal])->click();
+        QPushButton *remove = button(widget, kDeleteNames[meal]);
+        remove->click();
+        QCOMPARE(texts(mealList), left);
+        // A delete leaves nothing selected: 削除 again, clicked or by
+        // Return on the focused button, deletes nothing more.
+        QCOMPARE(mealList->selectedItems().size(), 0);
+        remove->click();
+        QCOMPARE(texts(mealList), left);
+        remove->setFocus();
+        QTest::keyClick(remove, Qt::Key_Return);
         QCOMPARE(texts(mealList), left);
         button(widget, "okButton")->click();
     });

@@ -3,6 +3,7 @@
 // saves that never damage the file already on disk.
 
 #include "../docfixture.h"
+#include "crashrecovery.h"
 #include "documentcommands.h"
 #include "edithistory.h"
 #include "fileguard.h"
@@ -13,6 +14,7 @@
 #include "pomariview.h"
 #include "recentfilelist.h"
 #include "recordfile.h"
+#include "systemfixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -38,8 +41,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -184,29 +188,6 @@ MealLog sampleLog(const QString &item, int days = 1)
     return log;
 }
 
-// A log whose save breaks off part-way, as a device failing mid-write does,
-// or whose folder is moved away once every byte is written.
-class FailingSaveDoc : public CPomariDoc
-{
-public:
-    std::function<void()> afterWriting;
-
-protected:
-    RecordStatus Serialize(QIODevice &device, bool storing) override
-    {
-        if (!storing)
-            return CPomariDoc::Serialize(device, storing);
-        if (afterWriting) {
-            const RecordStatus status = CPomariDoc::Serialize(device, storing);
-            afterWriting();
-            return status;
-        }
-        const QByteArray bytes = recordBytes(log());
-        device.write(bytes.left(bytes.size() / 2));
-        return {RecordError::FileGeneric, {}};
-    }
-};
-
 // Files in dir other than the expected logs and the lock files that mark
 // them open in the window.
 QStringList leftoverFiles(const QString &dir, const QStringList &expected)
@@ -257,11 +238,13 @@ private slots:
 
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
-    void fullDiskKeepsOldFile();
     void saveKeepsAccessRights();
+    void unwritableFolderSaysWhyThenOffersSaveAs();
+    void othersFileIsReplacedOnlyWhenConfirmed_data();
+    void othersFileIsReplacedOnlyWhenConfirmed();
 
 private:
-    void makeWindow(std::unique_ptr<CPomariDoc> document = nullptr);
+    void makeWindow();
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString saveLog(const QString &name, const MealLog &log);
 
@@ -303,12 +286,12 @@ void FileCommandsTest::cleanup()
     m_dir.reset();
 }
 
-void FileCommandsTest::makeWindow(std::unique_ptr<CPomariDoc> document)
+void FileCommandsTest::makeWindow()
 {
     m_frame.reset();
     m_commands.reset();
     m_history.reset();
-    m_doc = document ? std::move(document) : std::make_unique<CPomariDoc>();
+    m_doc = std::make_unique<CPomariDoc>();
     m_history = std::make_unique<EditHistory>(*m_doc);
     auto *view = new CPomariView(*m_doc, m_catalog, *m_history, nullptr,
                                  CalendarCursor(QDate(2020, 2, 1)));
@@ -755,80 +738,90 @@ void FileCommandsTest::commandLineFileFailureEndsStartup()
 void FileCommandsTest::failedSaveKeepsOldFile_data()
 {
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("days");       // the size of the log being saved
+    QTest::addColumn<qint64>("free");    // on a full disk; -1: just under the new file's size
     QTest::addColumn<QString>("message");
-    QTest::newRow("writer breaks off")
-        << QStringLiteral("writer") << QStringLiteral("%1 へのアクセス中に予期しないエラーが発生しました。");
-    QTest::newRow("folder vanishes while writing")
-        << QStringLiteral("vanish") << QStringLiteral("%1 に正しくないパスが含まれています。");
-    QTest::newRow("new file breaks off")
-        << QStringLiteral("newfile") << QStringLiteral("%1 へのアクセス中に予期しないエラーが発生しました。");
+    const QString diskFull = QStringLiteral("%1 へのアクセス中にディスクがいっぱいになりました。");
+    for (const auto &[size, days] : {std::pair("small", 70), std::pair("large", 7500)}) {
+        for (const auto &[level, free] : {std::pair("nothing free", qint64(0)),
+                                          std::pair("4 KiB free", qint64(4096)),
+                                          std::pair("just under its size", qint64(-1))})
+            QTest::addRow("%s log, %s", size, level) << QStringLiteral("full") << days << free << diskFull;
+    }
+    QTest::newRow("new file on a full disk") << QStringLiteral("newfile") << 70 << qint64(0) << diskFull;
+    QTest::newRow("file replaced by a pipe")
+        << QStringLiteral("pipe") << 3 << qint64(0) << QStringLiteral("%1 に正しくないパスが含まれています。");
 }
 
 void FileCommandsTest::failedSaveKeepsOldFile()
 {
     QFETCH(QString, failure);
+    QFETCH(int, days);
+    QFETCH(qint64, free);
     QFETCH(QString, message);
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("logs")));
+    const MealLog newLog = sampleLog(QStringLiteral("とても長い名前の料理"), days);
+    const qint64 newSize = recordBytes(newLog).size();
+    std::optional<SmallDisk> disk;
     const QString folder = path(QStringLiteral("logs"));
+    if (failure == u"pipe") {
+        QVERIFY(QDir().mkpath(folder));
+    } else {
+        disk.emplace(folder, newSize < 64 * 1024 ? 64 * 1024 : 4 * 1024 * 1024);
+        if (!disk->problem().isEmpty())
+            QSKIP(qPrintable(disk->problem()));
+    }
     const QString file = folder + QStringLiteral("/log.pmr");
-    const QByteArray oldBytes = recordBytes(sampleLog(QStringLiteral("パン"), 5));
+    const QByteArray oldBytes = recordBytes(sampleLog(QStringLiteral("パン"), 2));
     writeBytes(file, oldBytes);
-
-    auto doc = std::make_unique<FailingSaveDoc>();
-    FailingSaveDoc *failing = doc.get();
-    makeWindow(std::move(doc));
     QVERIFY(m_commands->openPath(file));
-    setMeal(*failing, QStringLiteral("20200301"), Meal::Lunch, {QStringLiteral("そば")});
+    fillDocument(*m_doc, newLog);
+    // A recovery copy is written as the log changes.
+    CrashRecovery recovery(*m_doc, path(QStringLiteral("recovery")));
+    m_doc->UpdateAllViews();
+    QVERIFY(QFile::exists(recovery.copyPath()));
+    if (disk)
+        QVERIFY(disk->fillLeaving(free >= 0 ? free : (newSize - 1) / 4096 * 4096));
+    if (failure == u"pipe") {
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0666), 0);
+    }
+    const QStringList before = leftoverFiles(folder, {});
 
     QString savedPath = file;
-    QString watchedFile = file;
-    if (failure == u"vanish") {
-        watchedFile = path(QStringLiteral("moved/log.pmr"));
-        failing->afterWriting = [&] { QVERIFY(QDir(m_dir->path()).rename(QStringLiteral("logs"), QStringLiteral("moved"))); };
-    }
     ShownBox shown;
-    if (failure == u"newfile") {
+    if (failure == u"pipe") {
+        // A pipe where the log was is a change on disk: asked first, and
+        // only 上書き leads on to the refusal.
+        QString asked;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            asked = box->objectName();
+            answerBox(&shown, QMessageBox::Ok);
+            box->findChild<QPushButton *>(QStringLiteral("overwriteButton"))->click();
+        });
+        QVERIFY(!m_commands->save());
+        QCOMPARE(asked, QStringLiteral("conflictBox"));
+    } else if (failure != u"newfile") {
+        answerBox(&shown, QMessageBox::Ok);
+        QVERIFY(!m_commands->save());
+    } else {
         savedPath = folder + QStringLiteral("/new.pmr");
         ShownFileDialog dialog;
         answerFileDialog(&dialog, savedPath);
         answerBox(&shown, QMessageBox::Ok);
         QVERIFY(!m_commands->saveAs());
-        QVERIFY(!QFile::exists(savedPath));
-    } else {
-        answerBox(&shown, QMessageBox::Ok);
-        QVERIFY(!m_commands->save());
     }
 
     QCOMPARE(shown.text, message.arg(savedPath));
     QCOMPARE(shown.icon, QMessageBox::Warning);
-    QCOMPARE(readBytes(watchedFile), oldBytes);
-    QCOMPARE(leftoverFiles(QFileInfo(watchedFile).absolutePath(), {QStringLiteral("log.pmr")}),
-             QStringList());
+    struct stat info{};
+    if (failure == u"pipe")
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+    else
+        QCOMPARE(readBytes(file), oldBytes);
+    QCOMPARE(leftoverFiles(folder, {}), before);
     QVERIFY(m_doc->IsModified());
     QCOMPARE(m_doc->GetPathName(), file);
-}
-
-void FileCommandsTest::fullDiskKeepsOldFile()
-{
-    const QString mountPoint = path(QStringLiteral("small"));
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("small")));
-    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP("needs the right to mount a small file system");
-    const auto unmount = qScopeGuard([&] { ::umount(QFile::encodeName(mountPoint).constData()); });
-
-    const QString file = mountPoint + QStringLiteral("/log.pmr");
-    const QByteArray oldBytes = recordBytes(sampleLog(QStringLiteral("パン"), 2));
-    writeBytes(file, oldBytes);
-    QVERIFY(m_commands->openPath(file));
-    fillDocument(*m_doc, sampleLog(QStringLiteral("とても長い名前の料理"), 2000));
-
-    ShownBox shown;
-    answerBox(&shown, QMessageBox::Ok);
-    QVERIFY(!m_commands->save());
-    QCOMPARE(shown.text, QStringLiteral("%1 へのアクセス中にディスクがいっぱいになりました。").arg(file));
-    QCOMPARE(readBytes(file), oldBytes);
-    QCOMPARE(leftoverFiles(mountPoint, {QStringLiteral("log.pmr")}), QStringList());
-    QVERIFY(m_doc->IsModified());
+    QVERIFY(QFile::exists(recovery.copyPath()));
 }
 
 void FileCommandsTest::saveKeepsAccessRights()
@@ -843,6 +836,91 @@ void FileCommandsTest::saveKeepsAccessRights()
     QVERIFY(m_commands->save());
     QCOMPARE(readBytes(file), recordBytes(m_doc->log()));
     QCOMPARE(QFile::permissions(file), rights);
+}
+
+void FileCommandsTest::unwritableFolderSaysWhyThenOffersSaveAs()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("shelf")));
+    const QString folder = path(QStringLiteral("shelf"));
+    const QString file = saveLog(QStringLiteral("shelf/log.pmr"), MealLog());
+    QVERIFY(m_commands->openPath(file));
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
+    // The file stays writable, its folder not. As the administrator the
+    // write bits do not count, so the save runs as an ordinary user.
+    std::optional<AsOtherUser> other;
+    if (::geteuid() == 0) {
+        for (const QString &owned : {folder, file})
+            QCOMPARE(::chown(QFile::encodeName(owned).constData(), kOtherUser, kOtherGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+    if (::geteuid() == 0) {
+        other.emplace();
+        if (!other->problem().isEmpty())
+            QSKIP(qPrintable(other->problem()));
+    }
+
+    ShownBox shown;
+    bool boxShown = false;
+    answerBox(&shown, QMessageBox::Ok, {}, &boxShown);
+    ShownFileDialog dialog;
+    bool dialogShown = false;
+    answerFileDialog(&dialog, {}, &dialogShown);
+    QVERIFY(!m_commands->save());
+    other.reset();
+
+    QVERIFY(boxShown);
+    QCOMPARE(shown.text, QStringLiteral("%1 へのアクセスは拒否されました。").arg(file));
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QVERIFY(dialogShown);
+    QCOMPARE(dialog.title, QStringLiteral("名前を付けて保存"));
+    QCOMPARE(readBytes(file), recordBytes(MealLog()));
+    QVERIFY(m_doc->IsModified());
+}
+
+void FileCommandsTest::othersFileIsReplacedOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no keeps the file") << int(QMessageBox::No);
+    QTest::newRow("yes makes it the user's") << int(QMessageBox::Yes);
+}
+
+void FileCommandsTest::othersFileIsReplacedOnlyWhenConfirmed()
+{
+    QFETCH(int, answer);
+    if (::geteuid() != 0)
+        QSKIP("needs the administrator, to give a file to another user");
+    // A file of someone else in a group the saving user belongs to, that
+    // group may write: the owner cannot be kept.
+    constexpr uid_t kOwner = kOtherUser + 1;
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777), 0);
+    const QByteArray oldBytes = recordBytes(MealLog());
+    const QString file = saveLog(QStringLiteral("shared.pmr"), MealLog());
+    QCOMPARE(::chown(QFile::encodeName(file).constData(), kOwner, kOtherGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+    QVERIFY(m_commands->openPath(file));
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
+
+    ShownBox shown;
+    answerBox(&shown, QMessageBox::StandardButton(answer));
+    bool saved = false;
+    {
+        AsOtherUser other;
+        if (!other.problem().isEmpty())
+            QSKIP(qPrintable(other.problem()));
+        saved = m_commands->save();
+    }
+    QCOMPARE(shown.text, QStringLiteral("%1 はほかのユーザーのファイルです。保存すると、所有者があなたに変わります。"
+                                        "上書きしますか?")
+                             .arg(file));
+    QCOMPARE(shown.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(saved, answer == QMessageBox::Yes);
+    QCOMPARE(m_doc->IsModified(), !saved);
+    QCOMPARE(readBytes(file), saved ? recordBytes(m_doc->log()) : oldBytes);
+    const QFileInfo info(file);
+    QCOMPARE(info.ownerId(), saved ? kOtherUser : kOwner);
+    QCOMPARE(info.groupId(), kOtherGroup);
 }
 
 QTEST_MAIN(FileCommandsTest)

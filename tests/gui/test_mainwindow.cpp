@@ -6,12 +6,15 @@
 
 #include "aboutdlg.h"
 #include "calendarcursor.h"
+#include "crashrecovery.h"
 #include "dialogunits.h"
 #include "formtemplate.h"
 #include "pomariapp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QHelpEvent>
@@ -21,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -126,6 +130,8 @@ private slots:
     void startupWithRecordFile();
     void startupCatalogMissing_data();
     void startupCatalogMissing();
+    void startupBoxesCentredOnScreen_data();
+    void startupBoxesCentredOnScreen();
     void noDisplayMessage();
     void recentFilesSurviveRuns();
     void noRecentFilesShowsPlaceholder();
@@ -135,6 +141,8 @@ private slots:
     void menus_data();
     void menus();
     void newHasShortcutButNoMenuItem();
+    void ctrlQEnds_data();
+    void ctrlQEnds();
     void shortcutsOpenTheirDialogs_data();
     void shortcutsOpenTheirDialogs();
     void keysWithoutCommandChangeNothing_data();
@@ -310,6 +318,59 @@ void TestMainWindow::startupCatalogMissing()
     // Nothing was built to go on with.
     QVERIFY(!app.mainFrame());
     QVERIFY(!app.view());
+}
+
+void TestMainWindow::startupBoxesCentredOnScreen_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("catalog missing") << QStringLiteral("catalog") << QStringLiteral("startupFailureBox");
+    QTest::newRow("file given cannot be read") << QStringLiteral("file") << QStringLiteral("warningBox");
+    QTest::newRow("recovery offer") << QStringLiteral("orphan") << QStringLiteral("restoreBox");
+}
+
+// A box shown while start-up runs, before the user has a window to look
+// at, is centred on the screen, not on where a window is not yet shown.
+void TestMainWindow::startupBoxesCentredOnScreen()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, box);
+
+    QTemporaryDir dir;
+    QString catalogDir = m_catalogDir;
+    QStringList files;
+    if (situation == u"catalog") {
+        catalogDir = dir.path();
+    } else if (situation == u"file") {
+        const QString cut = dir.filePath(QStringLiteral("cut.pmr"));
+        QFile file(cut);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\xff\xfe") == 2);
+        files.append(cut);
+    } else {
+        // The copy of a run that ended without cleaning up.
+        const QString folder = CrashRecovery::defaultFolder();
+        QVERIFY(QDir().mkpath(folder));
+        const QString copy = QDir(folder).filePath(
+            QStringLiteral("recovery-%1.pmr").arg(QCoreApplication::applicationPid()));
+        CPomariDoc unsaved;
+        setMeal(unsaved, QStringLiteral("20200229"), Meal::Lunch, {QStringLiteral("パン")});
+        QVERIFY(unsaved.OnSaveDocument(copy).ok());
+        QFile path(copy.chopped(4) + QStringLiteral(".path"));
+        QVERIFY(path.open(QIODevice::WriteOnly));
+    }
+
+    CPomariApp app(appArguments(catalogDir, files));
+    QPoint offset(-1000, -1000);
+    ModalExpectation expectation(box, [&offset](QWidget *widget) {
+        offset = widget->frameGeometry().center() - widget->screen()->availableGeometry().center();
+        static_cast<QDialog *>(widget)->reject();
+    });
+    app.InitInstance();
+    GUITEST_FINISH_MODAL(expectation);
+    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+             qPrintable(QStringLiteral("off the screen's centre by %1, %2").arg(offset.x()).arg(offset.y())));
+    app.ExitInstance(0);
 }
 
 void TestMainWindow::noDisplayMessage()
@@ -505,6 +566,38 @@ void TestMainWindow::newHasShortcutButNoMenuItem()
     QCOMPARE(rig.frame->windowTitle(), QStringLiteral("無題 - Pomari"));
 }
 
+void TestMainWindow::ctrlQEnds_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("unmodified log: ends") << false << false << true;
+    QTest::newRow("modified log: asks, キャンセル keeps it") << true << true << false;
+}
+
+void TestMainWindow::ctrlQEnds()
+{
+    QFETCH(bool, modified);
+    QFETCH(bool, asked);
+    QFETCH(bool, ends);
+
+    MainWindowRig rig(kLeapDay, m_catalogDir);
+    // Ctrl+Q, as on the desktop, without a menu text of its own.
+    QAction *exitAction = rig.action("actionExit");
+    QCOMPARE(exitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(exitAction->text(), QStringLiteral("アプリケーションの終了(&X)"));
+    rig.document.SetModifiedFlag(modified);
+    QVERIFY(rig.showActive());
+
+    UnexpectedModalWatch watch;
+    QTest::keyClick(rig.frame.get(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::qWait(50);
+    QCOMPARE(watch.seen(), asked ? QStringList{QStringLiteral("saveChangesBox")} : QStringList());
+    QCOMPARE(rig.frame->isVisible(), !ends);
+    QCOMPARE(rig.document.IsModified(), modified);
+}
+
 void TestMainWindow::shortcutsOpenTheirDialogs_data()
 {
     QTest::addColumn<QString>("action");
@@ -678,18 +771,50 @@ void TestMainWindow::statusTips()
     QVERIFY(command);
     QCOMPARE(command->statusTip(), statusTip);
 
-    // Pointing at the command shows its prompt in place of 準備完了; a
-    // command without one leaves 準備完了 alone.
+    // What the message pane shows: a prompt, else the idle text when shown.
     QStatusBar *bar = rig.frame->statusBar();
     auto *ready = bar->findChild<QLabel *>(QStringLiteral("readyLabel"));
-    QVERIFY(command->showStatusText(rig.frame.get()));
-    QCOMPARE(bar->currentMessage(), statusTip);
-    QCOMPARE(ready->isVisible(), statusTip.isEmpty());
+    const auto pane = [bar, ready] {
+        return !bar->currentMessage().isEmpty() ? bar->currentMessage()
+               : ready->isVisible()             ? ready->text()
+                                                : QString();
+    };
+    const QString idle = QStringLiteral("準備完了");
+    QCOMPARE(pane(), idle);
 
-    QStatusTipEvent leave{QString()};
-    QApplication::sendEvent(rig.frame.get(), &leave);
-    QVERIFY(bar->currentMessage().isEmpty());
-    QVERIFY(ready->isVisible());
+    // Pointing at the command in its menu, then at its tool bar button,
+    // shows its prompt; a command without one empties the pane. Either
+    // way the idle text comes back after.
+    int places = 0;
+    for (QAction *title : rig.frame->menuBar()->actions()) {
+        QMenu *menu = title->menu();
+        if (!menu->actions().contains(command))
+            continue;
+        ++places;
+        menu->popup(rig.frame->mapToGlobal(QPoint(20, 20)));
+        QTRY_VERIFY(menu->isVisible());
+        menu->setActiveAction(command);
+        QCOMPARE(pane(), statusTip);
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(pane(), idle);
+    }
+    auto *toolBar = rig.frame->findChild<QToolBar *>(QStringLiteral("toolBar"));
+    if (QWidget *button = toolBar->widgetForAction(command)) {
+        ++places;
+        QTest::mouseMove(button);
+        QTRY_COMPARE(pane(), statusTip);
+        QTest::mouseMove(rig.view);
+        QTRY_COMPARE(pane(), idle);
+    }
+    if (places == 0) {
+        // Reached by its shortcut only: the prompt as the action gives it.
+        QVERIFY(command->showStatusText(rig.frame.get()));
+        QCOMPARE(pane(), statusTip);
+        QStatusTipEvent leave{QString()};
+        QApplication::sendEvent(rig.frame.get(), &leave);
+        QCOMPARE(pane(), idle);
+    }
 }
 
 void TestMainWindow::statusBarIndicators()

@@ -4,6 +4,7 @@
 #   install_test.sh files    BUILD_DIR PROGRAM   cmake --install into a DESTDIR
 #   install_test.sh register BUILD_DIR PROGRAM   pomari --register/--unregister
 #   install_test.sh deb      BUILD_DIR PROGRAM   cpack -G DEB
+#   install_test.sh manpage  BUILD_DIR PROGRAM   the manual page against --help
 #
 # Everything happens in a temporary folder with its own HOME and XDG
 # folders: no file of the user's is read or written.
@@ -61,6 +62,9 @@ for n in "${icon_sizes[@]}"; do
                   "icons/hicolor/${n}x${n}/mimetypes/application-x-pomari.png")
 done
 catalog_files=(syupomari.txt syusai.txt hukusai.txt sirumono.txt)
+# The package's documentation and the software centre's listing.
+metainfo=metainfo/org.example.pomari.metainfo.xml
+package_files=(doc/pomari/copyright doc/pomari/changelog.gz man/man1/pomari.1.gz "$metainfo")
 
 # A real record file: breakfast on 2024-01-05 is パン.
 make_record() { # PATH
@@ -84,6 +88,67 @@ xdg_answers() { # FILE [XDG_CURRENT_DESKTOP]
 desktops=("")
 command -v gio >/dev/null && desktops+=(GNOME)
 
+# True when a gzip file was made with -9n: best compression, and neither
+# a file name nor a time stamp (so the same text always gives the same bytes).
+gzip_9n() { # FILE
+  local header
+  header=$(od -An -tx1 -N10 "$1" | tr -d ' \n')
+  # ID 1f8b, deflate 08, flags 00, time 00000000, extra flags 02 (best)
+  [[ $header == 1f8b0800000000000203 ]] && gzip -t "$1"
+}
+
+# The copyright file, the changelog, the manual page and the listing below
+# an installed share/ folder.
+check_package_files() { # SHARE
+  local share=$1 text report
+
+  # The copyright file: machine-readable, MIT (Expat) for everything, with
+  # the licence's text as in LICENSE.
+  local copyright=$share/doc/pomari/copyright
+  expect_eq "the copyright file's format" \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    "$(head -n1 "$copyright")"
+  for text in 'Upstream-Name: Pomari' 'Files: *' 'License: Expat'; do
+    grep -qxF "$text" "$copyright" || fail "the copyright file lacks the line $text"
+  done
+  grep -qE '^(Upstream-Contact|Source): .+' "$copyright" \
+    || fail "the copyright file has no contact or source"
+  expect_eq "the copyright file's licence text (against LICENSE)" \
+    "$(sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE")" \
+    "$(awk '/^License: Expat$/ { n++ } n == 2 && /^ / { print }' "$copyright" \
+       | sed -e 's/^ //' -e 's/^\.$//')"
+
+  # The changelog: gzip -9n, a Debian changelog whose newest entry is this
+  # version.
+  local changelog=$share/doc/pomari/changelog.gz
+  gzip_9n "$changelog" || fail "changelog.gz is not compressed with gzip -9n"
+  zcat "$changelog" >"$work/changelog"
+  expect_eq "the changelog's newest version" "$POMARI_VERSION" \
+    "$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)"
+
+  # The manual page: gzip -9n, the one in the source, formatted without a
+  # warning.
+  local manpage=$share/man/man1/pomari.1.gz
+  gzip_9n "$manpage" || fail "pomari.1.gz is not compressed with gzip -9n"
+  zcat "$manpage" >"$work/pomari.1"
+  cmp -s "$work/pomari.1" "$source/docs/pomari.1" || fail "the installed manual page differs from docs/pomari.1"
+  report=$(MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manpage" 2>&1 >/dev/null) \
+    || fail "man could not format pomari.1"
+  expect_eq "man's warnings on pomari.1" "" "$report"
+
+  # The listing: valid (without fetching anything), for this version, with
+  # the record type.
+  local listing=$share/$metainfo
+  report=$(appstreamcli validate --no-net "$listing" 2>&1) \
+    || fail "appstreamcli validate rejected the listing: $report"
+  grep -qF "<release version=\"$POMARI_VERSION\"" "$listing" \
+    || fail "the listing has no release entry for $POMARI_VERSION"
+  grep -qxF '    <mediatype>application/x-pomari</mediatype>' "$listing" \
+    || fail "the listing does not provide the record type"
+  grep -qxF '  <launchable type="desktop-id">pomari.desktop</launchable>' "$listing" \
+    || fail "the listing does not name the desktop entry"
+}
+
 # ---------------------------------------------------------------------------
 test_files() {
   local dest=$work/dest share
@@ -101,8 +166,12 @@ test_files() {
     [ -s "$share/pomari/catalog/$file" ] || fail "usr/share/pomari/catalog/$file is missing"
   done
   local unexpected
+  for file in "${package_files[@]}"; do
+    [ -s "$share/$file" ] || fail "usr/share/$file is missing"
+  done
   unexpected=$(cd "$dest/usr" && find . -type f | sed 's|^\./||' | sort \
     | grep -vxF -f <(echo bin/pomari; printf 'share/%s\n' "${desktop_files[@]}";
+                     printf 'share/%s\n' "${package_files[@]}";
                      printf 'share/pomari/catalog/%s\n' "${catalog_files[@]}") || true)
   expect_eq "files installed beyond the expected ones" "" "$unexpected"
 
@@ -129,13 +198,16 @@ test_files() {
   expect_eq "desktop-file-validate output" "" "$report"
   local key
   for key in 'Type=Application' 'Name=Pomari' 'Exec=pomari %f' 'Icon=pomari' 'Terminal=false' \
-    'MimeType=application/x-pomari;'; do
+    'MimeType=application/x-pomari;' 'Actions=new-log;' '[Desktop Action new-log]' \
+    'Name[ja]=新しい記録' 'Exec=pomari'; do
     grep -qxF "$key" "$entry" || fail "the desktop entry lacks the line $key"
   done
   for key in 'Name\[ja\]' 'GenericName' 'GenericName\[ja\]' 'Comment' 'Comment\[ja\]' \
     'Categories'; do
     grep -qE "^$key=.+" "$entry" || fail "the desktop entry has no $key"
   done
+
+  check_package_files "$share"
 
   # The installed program finds the catalog installed beside it.
   (cd "$work" && "$dest/usr/bin/pomari" --list-catalog >"$work/catalog.txt") \
@@ -279,8 +351,9 @@ test_register() {
   mkdir -p "$(dirname "$program_copy")"
   cp "$program" "$program_copy"
   "$program_copy" --register >/dev/null 2>&1 || fail "--register from [$program_copy] failed"
+  # The main entry opens a file, the new log action starts the program alone.
   expect_eq "Exec of a program in a folder with a blank and a %" \
-    "Exec=\"$work/my apps 100%%/pomari\" %f" \
+    "Exec=\"$work/my apps 100%%/pomari\" %f"$'\n'"Exec=\"$work/my apps 100%%/pomari\"" \
     "$(grep '^Exec=' "$XDG_DATA_HOME/applications/pomari.desktop")"
   local report
   report=$(desktop-file-validate "$XDG_DATA_HOME/applications/pomari.desktop" 2>&1) \
@@ -335,10 +408,75 @@ test_deb() {
     libqt6core6 libc6; do
     grep -qE "(^|, )$field( |,|$)" <<<"$depends" || fail "Depends lacks $field: $depends"
   done
-  for field in Maintainer Section Description; do
+  for file in "${package_files[@]/#/usr/share/}"; do
+    grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
+  done
+  for field in Maintainer Section Description Homepage; do
     [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field"
   done
-  grep -q '食事' <<<"$(dpkg-deb --field "$deb" Description)" || fail "the description has no Japanese"
+  # The description in English, as Debian's are.
+  local description
+  description=$(dpkg-deb --field "$deb" Description)
+  LC_ALL=C grep -q '[^[:print:][:space:]]' <<<"$description" \
+    && fail "the description is not plain English: $description"
+
+  # The files as installed: the documentation, and the program hardened
+  # as dpkg-buildflags asks (when the build is) and stripped.
+  dpkg-deb -x "$deb" "$work/unpacked"
+  check_package_files "$work/unpacked/usr/share"
+  local binary=$work/unpacked/usr/bin/pomari headers dynamic symbols
+  grep -q ', stripped$' <<<"$(file -b "$binary")" || fail "usr/bin/pomari is not stripped"
+  if [ "${POMARI_HARDENED:-OFF}" = ON ]; then
+    headers=$(readelf -lW "$binary")
+    dynamic=$(readelf -dW "$binary")
+    symbols=$(readelf --dyn-syms -W "$binary")
+    grep -q 'GNU_RELRO' <<<"$headers" || fail "usr/bin/pomari has no read-only relocations"
+    grep -qE '\(FLAGS(_1)?\).*\b(BIND_NOW|NOW)\b' <<<"$dynamic" \
+      || fail "usr/bin/pomari does not bind now"
+    grep -qE '__[a-z]+_chk\b' <<<"$symbols" || fail "usr/bin/pomari calls no fortified functions"
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "usr/bin/pomari has no stack protector"
+  fi
+
+  # Debian's own checker, where installed: no errors; warnings are shown.
+  if command -v lintian >/dev/null; then
+    local report
+    report=$(lintian --no-cfg "$deb" 2>&1) || true
+    echo "lintian: ${report:-(nothing to report)}"
+    grep -q '^E: ' <<<"$report" && fail "lintian reports errors"
+  fi
+  finish
+}
+
+# ---------------------------------------------------------------------------
+# The options pomari --help lists against those the manual page documents
+# under OPTIONS: the same names, each taking a value in both or in neither.
+# Each becomes one line, such as "-h --help" or "--day VALUE".
+# One line per option name, with VALUE after the names that take a value,
+# from lines of option names and value words ("-h --help", "--day DATE").
+option_names() {
+  awk '{ value = ""; for (i = 1; i <= NF; i++) if ($i !~ /^-/) value = " VALUE"
+         for (i = 1; i <= NF; i++) if ($i ~ /^-/) print $i value }' | sort
+}
+help_options() {
+  local help
+  help=$("$program" --help) || { fail "pomari --help failed"; return; }
+  # Option lines start with two blanks and a dash; the description follows
+  # after two blanks more.
+  sed -n 's/^  \(-[^ ].*\)$/\1/p' <<<"$help" | sed -E 's/  .*//; s/,//g' | option_names
+}
+manpage_options() { # PAGE
+  awk '/^\.SH / { inside = ($2 == "OPTIONS") } inside && tp { print; tp = 0 }
+       inside && /^\.TP/ { tp = 1 }' "$1" \
+    | sed -E 's/^\.[A-Z]+ //; s/\\f[BIRP]//g; s/"//g; s/\\-/-/g; s/,//g' | option_names
+}
+
+test_manpage() {
+  local from_help from_page
+  from_help=$(help_options)
+  from_page=$(manpage_options "$source/docs/pomari.1")
+  [ -n "$from_help" ] || fail "found no options in pomari --help"
+  expect_eq "options of pomari --help (<) against docs/pomari.1 (>)" "" \
+    "$(diff <(echo "$from_help") <(echo "$from_page") | grep '^[<>]' || true)"
   finish
 }
 
@@ -351,5 +489,6 @@ case $mode in
     test_register
     ;;
   deb) test_deb ;;
-  *) echo "usage: $0 files|register|deb BUILD_DIR PROGRAM" >&2; exit 2 ;;
+  manpage) test_manpage ;;
+  *) echo "usage: $0 files|register|deb|manpage BUILD_DIR PROGRAM" >&2; exit 2 ;;
 esac
