@@ -2,6 +2,7 @@
 
 #include "calendarcursor.h"
 #include "commandline.h"
+#include "csvexport.h"
 #include "daysummary.h"
 #include "foodcatalog.h"
 #include "loadlog.h"
@@ -71,13 +72,24 @@ std::optional<int> openLog(MealLog &log, const QString &path)
     return fail(openFailureMessage(status));
 }
 
+// A YYYY-MM-DD date a key can name, or nullopt.
+std::optional<QDate> parseDate(const QString &text)
+{
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (text.size() != 10 || !date.isValid() || date < CalendarCursor::firstDate()
+        || date > CalendarCursor::lastDate())
+        return std::nullopt;
+    return date;
+}
+
 int printDay(const QString &dayText, const QString &catalogDir, const QStringList &files)
 {
     QDate date = QDate::currentDate();
     if (dayText != QLatin1String("today")) {
-        date = QDate::fromString(dayText, QStringLiteral("yyyy-MM-dd"));
-        if (dayText.size() != 10 || !date.isValid() || date < CalendarCursor::firstDate()
-            || date > CalendarCursor::lastDate())
+        const std::optional<QDate> given = parseDate(dayText);
+        if (given)
+            date = *given;
+        else
             return fail(QStringLiteral("--day: YYYY-MM-DD (0001-01-01 to 9999-12-31) or today: %1")
                             .arg(dayText));
     }
@@ -119,6 +131,38 @@ int exportJson(const QString &path)
     if (const auto status = openLog(log, path))
         return *status;
     print(stdout, mealLogToJson(log));
+    return ExitOk;
+}
+
+int exportCsvMode(const QString &path, const QMap<QString, QString> &options,
+                  const QString &catalogDir)
+{
+    std::optional<DateRange> range;
+    if (!options.isEmpty()) {
+        range = DateRange{CalendarCursor::firstDate(), CalendarCursor::lastDate()};
+        for (const auto &[name, bound] : {std::pair{QStringLiteral("from"), &range->first},
+                                          std::pair{QStringLiteral("to"), &range->last}}) {
+            if (!options.contains(name))
+                continue;
+            const std::optional<QDate> date = parseDate(options.value(name));
+            if (!date)
+                return fail(QStringLiteral("--%1: YYYY-MM-DD (0001-01-01 to 9999-12-31): %2")
+                                .arg(name, options.value(name)));
+            *bound = *date;
+        }
+    }
+    FoodCatalog catalog;
+    if (const auto status = loadCatalog(catalog, catalogDir))
+        return *status;
+    MealLog log;
+    if (const auto status = openLog(log, path))
+        return *status;
+    const CsvExport csv = exportCsv(log, catalog, range);
+    print(stdout, csv.bytes);
+    if (csv.leftOutFoods > 0)
+        print(stderr, QStringLiteral("warning: %1 foods left out: their keys are not dates "
+                                     "(YYYYMMDD, 00010101 to 99991231)\n")
+                          .arg(csv.leftOutFoods));
     return ExitOk;
 }
 
@@ -172,6 +216,8 @@ int runMode(const CommandLine &commandLine)
         return listCatalog(commandLine.catalogDir);
     case Mode::ExportJson:
         return exportJson(value);
+    case Mode::ExportCsv:
+        return exportCsvMode(value, commandLine.modeOptions, commandLine.catalogDir);
     case Mode::ImportJson:
         return importJson(value, commandLine.files.first());
     case Mode::Register:

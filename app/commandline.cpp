@@ -28,11 +28,12 @@ struct ModeSpec
     qsizetype minFiles;      // file arguments after the options
     qsizetype maxFiles;
     QString files;           // those arguments in the usage line
+    std::vector<OptionSpec> options = {}; // options of this mode alone, each with a value
 };
 
-const std::array<ModeSpec, 10> &modeTable()
+const std::array<ModeSpec, 11> &modeTable()
 {
-    static const std::array<ModeSpec, 10> table = {{
+    static const std::array<ModeSpec, 11> table = {{
         {Mode::Window, {}, true, 0, 1, u"[FILE]"_s},
         {Mode::Day,
          {{u"day"_s}, u"DATE"_s,
@@ -42,6 +43,13 @@ const std::array<ModeSpec, 10> &modeTable()
         {Mode::ListCatalog, {{u"list-catalog"_s}, {}, u"Print the food catalog."_s}, true, 0, 0, {}},
         {Mode::ExportJson,
          {{u"export-json"_s}, u"FILE"_s, u"Print the log in FILE as JSON."_s}, false, 0, 0, {}},
+        {Mode::ExportCsv,
+         {{u"export-csv"_s}, u"FILE"_s,
+          u"Print the log in FILE as CSV (UTF-8 with a byte-order mark), all days or those "
+          "from --from to --to."_s},
+         true, 0, 0, {},
+         {{{u"from"_s}, u"YYYY-MM-DD"_s, u"The first day --export-csv writes."_s},
+          {{u"to"_s}, u"YYYY-MM-DD"_s, u"The last day --export-csv writes."_s}}},
         {Mode::ImportJson,
          {{u"import-json"_s}, u"FILE"_s,
           u"Write the JSON log in FILE to the record file OUT.pmr."_s},
@@ -65,7 +73,7 @@ const OptionSpec &catalogOption()
 {
     static const OptionSpec option = {
         {u"catalog"_s}, u"DIR"_s,
-        u"Read the food catalog from DIR (the window, --day and --list-catalog)."_s};
+        u"Read the food catalog from DIR (the window, --day, --list-catalog and --export-csv)."_s};
     return option;
 }
 
@@ -104,6 +112,8 @@ QString usageLine(const ModeSpec &spec)
         line += u' ' + dashed(spec.option.names.first());
     if (!spec.option.valueName.isEmpty())
         line += u' ' + spec.option.valueName;
+    for (const OptionSpec &option : spec.options)
+        line += u" ["_s + dashed(option.names.first()) + u' ' + option.valueName + u']';
     if (spec.takesCatalog)
         line += u" [--catalog DIR]"_s;
     if (!spec.files.isEmpty())
@@ -195,6 +205,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     for (const ModeSpec &spec : modeTable()) {
         if (!spec.option.names.isEmpty())
             parser.addOption(parserOption(spec.option));
+        for (const OptionSpec &option : spec.options)
+            parser.addOption(parserOption(option));
     }
     parser.addOption(parserOption(catalogOption()));
     for (const OptionSpec &option : windowSystemOptions())
@@ -220,6 +232,19 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (!chosen->option.valueName.isEmpty()
         && !singleValue(parser, chosen->option, result.value, error))
         return refused(error, chosen);
+    for (const ModeSpec &spec : modeTable()) {
+        for (const OptionSpec &option : spec.options) {
+            const QString name = option.names.first();
+            if (!parser.isSet(name))
+                continue;
+            if (&spec != chosen)
+                return refused(u"%1 does not apply to %2"_s.arg(dashed(name), modeName), chosen);
+            QString optionValue;
+            if (!singleValue(parser, option, optionValue, error))
+                return refused(error, chosen);
+            result.modeOptions.insert(name, optionValue);
+        }
+    }
     if (parser.isSet(catalogOption().names.first())) {
         if (!chosen->takesCatalog)
             return refused(u"--catalog does not apply to %1"_s.arg(modeName), chosen);
@@ -275,6 +300,8 @@ QString helpText(bool withWindowSystemOptions)
     for (const ModeSpec &spec : modeTable()) {
         if (!spec.option.names.isEmpty())
             rows.push_back(helpRow(spec.option));
+        for (const OptionSpec &option : spec.options)
+            rows.push_back(helpRow(option));
     }
     rows.push_back(helpRow(catalogOption()));
     QString text = usage(nullptr) + u"\nPomari: 毎日の食事とカロリーの記録\n\nOptions:\n"_s

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,7 @@ enum class Mode {
     Day,
     ListCatalog,
     ExportJson,
+    ExportCsv,
     ImportJson,
     Register,
     Unregister,
@@ -25,6 +27,7 @@ struct CommandLine
     QString value;        // the value of the option that chose the mode (--day DATE)
     QString catalogDir;   // --catalog DIR; empty when not given
     QStringList files;    // the file arguments after the options
+    QMap<QString, QString> modeOptions; // the mode's own options given (from: 2026-12-01)
     // Why the arguments were refused, followed by the usage; empty when
     // they were accepted.
     QString error;

@@ -176,10 +176,59 @@ void CMainFrame::createActions()
     m_prevDayAction->setIcon(QIcon(QStringLiteral(":/toolbar/prev.png")));
     connect(m_prevDayAction, &QAction::triggered, m_view, &CPomariView::OnPrevDay);
 
+    // Quick add: after the original commands, in the menu and on the bar.
+    m_quickAddAction = makeAction(this, "actionQuickAdd", QStringLiteral("クイック入力(&Q)...\tCtrl+K"),
+                                  QStringLiteral("食品名で検索して追加"),
+                                  QStringLiteral("クイック入力"));
+    m_quickAddAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_quickAddAction->setIcon(QIcon(QStringLiteral(":/toolbar/quickadd.png")));
+    connect(m_quickAddAction, &QAction::triggered, m_view, &CPomariView::OnQuickAdd);
+
     m_aboutAction = makeAction(this, "actionAbout", QStringLiteral("バージョン情報 Pomari(&A)..."),
                                QStringLiteral("プログラム情報、バージョン、著作権を表示します。"),
                                QStringLiteral("バージョン情報"));
     connect(m_aboutAction, &QAction::triggered, this, &CMainFrame::about);
+
+    // Copying days. The accelerator table always held Ctrl+C/Ctrl+Insert
+    // and Ctrl+V/Shift+Insert; now they copy and paste the day shown.
+    m_copyPreviousDayAction = makeAction(this, "actionCopyPreviousDay",
+                                         QStringLiteral("前日と同じ(&Y)"),
+                                         QStringLiteral("前日の食事をこの日に追加"));
+    connect(m_copyPreviousDayAction, &QAction::triggered, m_view,
+            &CPomariView::OnCopyPreviousDay);
+    m_copyAction = makeAction(this, "actionCopy", QStringLiteral("コピー(&C)\tCtrl+C"),
+                              QStringLiteral("この日の食事をクリップボードにコピー"));
+    m_copyAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C),
+                                QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    connect(m_copyAction, &QAction::triggered, m_view, &CPomariView::OnCopy);
+    m_pasteAction = makeAction(this, "actionPaste", QStringLiteral("貼り付け(&P)\tCtrl+V"),
+                               QStringLiteral("クリップボードの食事をこの日に追加"));
+    m_pasteAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V),
+                                 QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    connect(m_pasteAction, &QAction::triggered, m_view, &CPomariView::OnPaste);
+    connect(m_view, &CPomariView::statusMessage, this,
+            [this](const QString &text) { statusBar()->showMessage(text); });
+
+    // Going to a date. The original day steps have no keys; Alt+arrows
+    // step without changing their items and buttons.
+    m_goToDateAction = makeAction(this, "actionGoToDate",
+                                  QStringLiteral("日付を指定(&G)...\tCtrl+G"),
+                                  QStringLiteral("カレンダーで日付を選んで移動"));
+    m_goToDateAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(m_goToDateAction, &QAction::triggered, m_view, &CPomariView::OnGoToDate);
+    m_todayAction = makeAction(this, "actionToday", QStringLiteral("今日(&T)\tCtrl+T"),
+                               QStringLiteral("今日の食事を表示"));
+    m_todayAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(m_todayAction, &QAction::triggered, m_view, &CPomariView::OnToday);
+    QAction *stepBack = makeAction(this, "actionStepBack", QStringLiteral("前の日"),
+                                   QStringLiteral("前の日を表示"));
+    stepBack->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    connect(stepBack, &QAction::triggered, m_view, &CPomariView::OnPrevDay);
+    QAction *stepForward = makeAction(this, "actionStepForward", QStringLiteral("次の日"),
+                                      QStringLiteral("次の日を表示"));
+    stepForward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    connect(stepForward, &QAction::triggered, m_view, &CPomariView::OnNextDay);
+    addActions({stepBack, stepForward});
 }
 
 void CMainFrame::createMenus()
@@ -200,12 +249,20 @@ void CMainFrame::createMenus()
     editMenu->setObjectName(QStringLiteral("editMenu"));
     editMenu->addAction(m_undoAction);
     editMenu->addAction(m_redoAction);
+    editMenu->addSeparator();
+    editMenu->addAction(m_copyAction);
+    editMenu->addAction(m_pasteAction);
 
     QMenu *operationMenu = menuBar()->addMenu(QStringLiteral("操作(&M)"));
     operationMenu->setObjectName(QStringLiteral("operationMenu"));
     operationMenu->addAction(m_inputAction);
     operationMenu->addAction(m_nextDayAction);
     operationMenu->addAction(m_prevDayAction);
+    operationMenu->addSeparator();
+    operationMenu->addAction(m_copyPreviousDayAction);
+    operationMenu->addAction(m_goToDateAction);
+    operationMenu->addAction(m_todayAction);
+    operationMenu->addAction(m_quickAddAction);
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -227,6 +284,7 @@ void CMainFrame::createToolBar()
     toolBar->addAction(m_inputAction);
     toolBar->addAction(m_prevDayAction);
     toolBar->addAction(m_nextDayAction);
+    toolBar->addAction(m_quickAddAction);
 
     auto *noToolTip = new NoStringsFilter(this, toolBar);
     for (QAction *action : toolBar->actions()) {

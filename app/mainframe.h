@@ -66,5 +66,13 @@ private:
     QAction *m_nextDayAction = nullptr;
     QAction *m_prevDayAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    QAction *m_quickAddAction = nullptr;
     QLabel *m_readyLabel = nullptr;
+    // Copying days: 前日と同じ in 操作, copy and paste in 編集.
+    QAction *m_copyPreviousDayAction = nullptr;
+    QAction *m_copyAction = nullptr;
+    QAction *m_pasteAction = nullptr;
+    // Going to a date: 日付を指定 and 今日 in 操作, Alt+arrows by key only.
+    QAction *m_goToDateAction = nullptr;
+    QAction *m_todayAction = nullptr;
 };

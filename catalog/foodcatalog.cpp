@@ -93,11 +93,11 @@ private:
         // is a character, not a mark.
         QStringDecoder decoder(m_encoding, QStringDecoder::Flag::Stateless
                                                | QStringDecoder::Flag::ConvertInitialBom);
-        const QString text = decoder.decode(bytes);
-        // A lone odd byte at the end of UTF-16 text decodes to nothing, and
-        // a text that ends in LF has no line after it.
-        if (text.isEmpty() && !endedByLineFeed)
-            return true;
+        QString text = decoder.decode(m_utf16 ? bytes.first(bytes.size() & ~qsizetype(1)) : bytes);
+        // A byte left after the last whole UTF-16 code unit is malformed,
+        // whether or not characters came before it in the line.
+        if (m_utf16 && bytes.size() % 2 != 0)
+            text.append(QChar(QChar::ReplacementCharacter));
         QStringView line(text);
         const qsizetype eof = line.indexOf(QChar(0x1A));
         if (eof >= 0) {

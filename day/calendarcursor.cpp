@@ -31,16 +31,27 @@ QString CalendarCursor::GetDateKey() const
 
 bool CalendarCursor::isShownKey(QStringView key)
 {
+    return dateOfKey(key).has_value();
+}
+
+std::optional<QDate> CalendarCursor::dateOfKey(QStringView key)
+{
     if (const qsizetype nul = key.indexOf(u'\0'); nul >= 0)
         key = key.first(nul);
     if (key.size() != 8)
-        return false;
-    for (const QChar c : key) {
+        return std::nullopt;
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = key[i].unicode();
         if (c < u'0' || c > u'9')
-            return false;
+            return std::nullopt;
+        digits[i] = c - u'0';
     }
-    const QDate date(key.first(4).toInt(), key.sliced(4, 2).toInt(), key.sliced(6, 2).toInt());
-    return date.isValid() && date >= firstDate();
+    const QDate date(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                     digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
+    if (!date.isValid() || date < firstDate())
+        return std::nullopt;
+    return date;
 }
 
 void CalendarCursor::OnNextDay()

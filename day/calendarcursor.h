@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // The date the day view shows. It starts at today's local date and moves one
 // Gregorian calendar day at a time, within 0001-01-01 and 9999-12-31, so its
 // date key always has four year digits.
@@ -25,6 +27,8 @@ public:
     // Whether some date's key finds the entry under this key. A table
     // compares keys up to their first U+0000, so what follows it is ignored.
     static bool isShownKey(QStringView key);
+    // The date whose key finds the entry under key; nullopt when none does.
+    static std::optional<QDate> dateOfKey(QStringView key);
 
     static QDate firstDate() { return QDate(1, 1, 1); }
     static QDate lastDate() { return QDate(9999, 12, 31); }

@@ -49,19 +49,35 @@ const QStringList &DaySummary::entries(Meal meal) const
     return const_cast<DaySummary *>(this)->entries(meal);
 }
 
+QString dayCaption(const CalendarCursor &cursor)
+{
+    return QString::number(cursor.m_year).rightJustified(4, u'0') + u'年'
+           + twoDigits(cursor.m_month) + u'月' + twoDigits(cursor.m_day)
+           + QStringLiteral("日(") + weekdayText(cursor.date()) + u')';
+}
+
 DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
                              const FoodCatalog &catalog)
 {
     const QString key = cursor.GetDateKey();
     DaySummary summary;
-    summary.m_header = QString::number(cursor.m_year).rightJustified(4, u'0') + u'年'
-                       + twoDigits(cursor.m_month) + u'月' + twoDigits(cursor.m_day)
-                       + QStringLiteral("日(") + weekdayText(cursor.date())
-                       + QStringLiteral(") の食事内容");
+    summary.m_header = dayCaption(cursor) + QStringLiteral(" の食事内容");
     for (const Meal meal : kMeals)
         summary.entries(meal) =
             composeEntries(log.table(meal).FindMealList(key), catalog, summary.m_total);
     summary.m_totalText = QStringLiteral("合計カロリー：") + QString::number(summary.m_total)
                           + QStringLiteral(" kcal");
     return summary;
+}
+
+QString summaryText(const DaySummary &summary)
+{
+    QStringList lines{summary.m_header};
+    for (const Meal meal : kMeals) {
+        lines << mealLabel(meal);
+        for (const QString &entry : summary.entries(meal))
+            lines << QStringLiteral("  ") + entry;
+    }
+    lines << summary.m_totalText;
+    return lines.join(u'\n') + u'\n';
 }

@@ -24,5 +24,12 @@ struct DaySummary
 // Composes the summary of the cursor's date. Looks the tables and the
 // catalog up without adding entries to either; item names the catalog does
 // not know show empty calories and count 0.
+// The shown day as the user reads it: 2020年02月29日(土).
+QString dayCaption(const CalendarCursor &cursor);
+
 DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
                              const FoodCatalog &catalog);
+
+// The summary as plain text, one line each: the header, each meal's caption
+// followed by its entries indented, then the total.
+QString summaryText(const DaySummary &summary);

@@ -1,15 +1,27 @@
 #include "pomariview.h"
 
 #include "edithistory.h"
+#include "foodsearch.h"
 #include "formtemplate.h"
+#include "gotodatedialog.h"
 #include "inputdialog.h"
 #include "pomaridoc.h"
+#include "quickadddialog.h"
+#include "recordeddays.h"
+#include "recordjson.h"
 #include "shownitem.h"
 
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 
 namespace {
+
+// The clipboard format of one day's lists (the log's JSON form).
+const QString kDayMimeType = QStringLiteral("application/x-pomari-day+json");
 
 QFont labelFont()
 {
@@ -55,6 +67,12 @@ CPomariView::CPomariView(CPomariDoc &document, const FoodCatalog &catalog, EditH
     m_dateLabel->setFont(m_labelFont);
     connect(&document, &CPomariDoc::contentsChanged, this, &CPomariView::refresh);
     connect(&history, &EditHistory::dayChanging, this, &CPomariView::showDate);
+    // A log opened on a day without records looks empty: say where they are.
+    connect(&document, &CPomariDoc::logReplaced, this, [this] {
+        const QString note = recordRangeNote(recordedDates(m_document.log()), m_cursor.date());
+        if (!note.isEmpty())
+            emit statusMessage(note);
+    });
     refresh();
 }
 
@@ -98,6 +116,21 @@ void CPomariView::OnInput()
     }
 }
 
+void CPomariView::OnQuickAdd()
+{
+    const FoodSearch search(m_catalog);
+    const QDate day = m_cursor.date();
+    QuickAddDialog dialog(search, m_document.log(), day,
+                          defaultQuickAddMeal(day, QDateTime::currentDateTime()),
+                          dayCaption(m_cursor) + QStringLiteral(" クイック入力"), window());
+    connect(&dialog, &QuickAddDialog::addRequested, this, [this, day](Meal meal, const QString &name) {
+        const DayEntries before = m_document.log().day(CalendarCursor(day).GetDateKey());
+        m_history.changeDay(day, before, withFoodAdded(before, meal, name),
+                            QStringLiteral("クイック入力"));
+    });
+    dialog.exec();
+}
+
 void CPomariView::OnNextDay()
 {
     m_cursor.OnNextDay();
@@ -108,4 +141,53 @@ void CPomariView::OnPrevDay()
 {
     m_cursor.OnPrevDay();
     refresh();
+}
+
+void CPomariView::appendToShownDay(const DayEntries &other, const QString &what)
+{
+    const DayEntries before = m_document.log().day(GetDateKey());
+    m_history.changeDay(m_cursor.date(), before, appendedDay(before, other), what);
+}
+
+void CPomariView::OnCopyPreviousDay()
+{
+    const CalendarCursor previous(m_cursor.date().addDays(-1));
+    const DayEntries lists = m_document.log().day(previous.GetDateKey());
+    if (!hasItems(lists) || previous.date() == m_cursor.date()) {
+        emit statusMessage(QStringLiteral("前日 (%1) には記録がありません")
+                               .arg(previous.date().toString(u"yyyy年MM月dd日")));
+        return;
+    }
+    appendToShownDay(lists, QStringLiteral("前日のコピー"));
+}
+
+void CPomariView::OnCopy()
+{
+    const QString key = GetDateKey();
+    auto *data = new QMimeData;
+    data->setData(kDayMimeType, dayToJson(key, m_document.log().day(key)));
+    data->setText(summaryText(ComposeDaySummary(m_cursor, m_document.log(), m_catalog)));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void CPomariView::OnPaste()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(kDayMimeType))
+        return;
+    const std::optional<DayEntries> lists = dayFromJson(data->data(kDayMimeType));
+    if (lists && hasItems(*lists))
+        appendToShownDay(*lists, QStringLiteral("貼り付け"));
+}
+
+void CPomariView::OnGoToDate()
+{
+    CGoToDateDialog dialog(m_cursor.date(), recordedDates(m_document.log()), window());
+    if (dialog.exec() == QDialog::Accepted)
+        showDate(dialog.selectedDate());
+}
+
+void CPomariView::OnToday()
+{
+    showDate(CalendarCursor().date());
 }

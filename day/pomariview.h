@@ -40,8 +40,29 @@ public slots:
     void OnInput();
     void OnNextDay();
     void OnPrevDay();
+    // Adds foods to the shown day one at a time in the Quick add dialog,
+    // each as one step of the history.
+    void OnQuickAdd();
+
+    // Appends the previous day's three lists to the shown day, one step.
+    void OnCopyPreviousDay();
+    // Puts the shown day's lists on the clipboard, with its summary as text.
+    void OnCopy();
+    // Appends the lists on the clipboard to the shown day, one step.
+    void OnPaste();
+
+    // Shows the date chosen in the 日付を指定 calendar.
+    void OnGoToDate();
+    void OnToday();
+
+signals:
+    // A note for the status bar.
+    void statusMessage(const QString &text);
 
 private:
+    // Appends other to the shown day as one step named what.
+    void appendToShownDay(const DayEntries &other, const QString &what);
+
     CPomariDoc &m_document;
     const FoodCatalog &m_catalog;
     EditHistory &m_history;

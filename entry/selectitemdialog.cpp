@@ -54,8 +54,13 @@ void CSelectItemDialog::OnCbnSelchangeCategory()
     const int category = m_categoryCombo->currentIndex();
     if (category < 0 || category >= FoodCatalog::kCategoryCount)
         return;
-    for (const QString &item : m_catalog.GetCategoryItems(category))
-        m_itemListBox->addItem(newEntryRow(item));
+    for (const QString &item : m_catalog.GetCategoryItems(category)) {
+        QListWidgetItem *row = newEntryRow(item);
+        // Calories while choosing: the same figure the day view will count.
+        const std::optional<Food> food = m_catalog.FindFood(item);
+        row->setToolTip(QStringLiteral("%1 %2 kcal").arg(row->text()).arg(food ? food->calories : 0));
+        m_itemListBox->addItem(row);
+    }
     m_itemListBox->clearSelection();
 }
 

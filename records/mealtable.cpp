@@ -130,6 +130,26 @@ DayEntries entriesOf(const DayLists &lists)
     return entries;
 }
 
+DayEntries appendedDay(const DayEntries &day, const DayEntries &other)
+{
+    DayEntries result = day;
+    for (const Meal meal : kMeals) {
+        if (!other[meal] || other[meal]->isEmpty())
+            continue;
+        result[meal] = result[meal].value_or(ItemList()) + *other[meal];
+    }
+    return result;
+}
+
+bool hasItems(const DayEntries &day)
+{
+    for (const Meal meal : kMeals) {
+        if (day[meal] && !day[meal]->isEmpty())
+            return true;
+    }
+    return false;
+}
+
 MealTable &MealLog::table(Meal meal)
 {
     switch (meal) {

@@ -76,6 +76,12 @@ using DayEntries = PerMeal<std::optional<ItemList>>;
 // The entries that replace a day by these three lists.
 DayEntries entriesOf(const DayLists &lists);
 
+// The day's entries with other's lists appended, meal by meal. A meal that
+// other holds no item for keeps its entry (or its lack of one) as it is.
+DayEntries appendedDay(const DayEntries &day, const DayEntries &other);
+// Whether any meal of the day holds at least one item.
+bool hasItems(const DayEntries &day);
+
 // The three tables of one meal log, always taken breakfast, lunch, dinner.
 struct MealLog
 {

@@ -334,3 +334,27 @@ std::optional<MealLog> mealLogFromJson(const QByteArray &json, QString &error)
     }
     return JsonReader(json).readLog(error);
 }
+
+QByteArray dayToJson(const QString &key, const DayEntries &day)
+{
+    MealLog log;
+    log.setDay(key, day);
+    return mealLogToJson(log);
+}
+
+std::optional<DayEntries> dayFromJson(const QByteArray &json)
+{
+    QString error;
+    const std::optional<MealLog> log = mealLogFromJson(json, error);
+    if (!log)
+        return std::nullopt;
+    std::optional<QString> key;
+    for (const Meal meal : kMeals) {
+        for (const MealTable::Entry &entry : log->table(meal)) {
+            if (key && compareMealKeys(*key, entry.key) != 0)
+                return std::nullopt;
+            key = entry.key;
+        }
+    }
+    return key ? log->day(*key) : DayEntries();
+}

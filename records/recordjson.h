@@ -17,3 +17,11 @@ QByteArray mealLogToJson(const MealLog &log);
 // twice in one table, returns nullopt and sets error to a message for the
 // user.
 std::optional<MealLog> mealLogFromJson(const QByteArray &json, QString &error);
+
+// One day's entries in the form above, as a log holding only that day under
+// key: what the day view puts on the clipboard.
+QByteArray dayToJson(const QString &key, const DayEntries &day);
+// The one day such JSON holds, whatever its key; nullopt when the JSON is
+// not a log or holds entries under more than one key. A log with no entries
+// gives a day without entries.
+std::optional<DayEntries> dayFromJson(const QByteArray &json);

@@ -6,14 +6,14 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  qt6-translations-l10n qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  qt6-translations-l10n qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-charts-dev
   fonts-ipafont-gothic tzdata
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth
   desktop-file-utils shared-mime-info xdg-utils
   libfile-mimeinfo-perl libglib2.0-bin file dpkg-dev
-  appstream lintian man-db
+  appstream lintian man-db poppler-utils
 )
 
 missing=()

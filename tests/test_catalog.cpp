@@ -141,11 +141,14 @@ TEST(CatalogText, SplitsLines)
     }
 }
 
-// An odd byte after the last whole UTF-16 code unit is no line of its own.
-TEST(CatalogText, OddTrailingByteOfUtf16AddsNoLine)
+// An odd byte after the last whole UTF-16 code unit is one malformed
+// character, whatever comes before it.
+TEST(CatalogText, OddTrailingByteOfUtf16IsMalformed)
 {
-    EXPECT_EQ(linesOf(utf16leWithMark(u"a\n") + '\xFE'), QStringList{"a"});
-    EXPECT_EQ(linesOf(utf16leWithMark(u"") + '\xFE'), QStringList());
+    const QString malformed(QChar::ReplacementCharacter);
+    EXPECT_EQ(linesOf(utf16leWithMark(u"a\n") + '\xFE'), (QStringList{"a", malformed}));
+    EXPECT_EQ(linesOf(utf16leWithMark(u"") + '\xFE'), QStringList{malformed});
+    EXPECT_EQ(linesOf(utf16leWithMark(u"a\nb") + '\x2A'), (QStringList{"a", "b" + malformed}));
 }
 
 TEST(CatalogText, RefusesBigEndianMark)

@@ -415,6 +415,9 @@ struct HostileInputCase
     QString part;
     // A shell command whose output is the program's standard input.
     const char *feeder = nullptr;
+    // Reads tens of MB or more: minutes under the sanitizers, which lift
+    // the address-space limit anyway, so only the ordinary build runs it.
+    bool heavy = false;
 };
 
 void PrintTo(const HostileInputCase &c, std::ostream *os)
@@ -429,6 +432,10 @@ class HostileInput : public CommandLine, public ::testing::WithParamInterface<Ho
 TEST_P(HostileInput, FailsCleanlyWithinLimits)
 {
     const HostileInputCase &c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.heavy)
+        GTEST_SKIP() << "too slow under AddressSanitizer; the ordinary build runs it";
+#endif
     const QStringList arguments = c.prepare(m_dir.path(), catalogDir());
     if (HasFatalFailure())
         return;
@@ -508,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
                              file.write("焼き魚:150\n");
                              return QStringList{"--list-catalog", "--catalog", catalog};
                          },
-                         0, "  焼き魚:150\n"},
+                         0, "  焼き魚:150\n", nullptr, true},
         HostileInputCase{"ExportDevUrandom",
                          [](const QString &, const QString &) {
                              return QStringList{"--export-json", "/dev/urandom"};
@@ -532,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
                              return QStringList{"--export-json", "/dev/stdin"};
                          },
                          1, "/dev/stdin へのアクセス中に予期しないエラーが発生しました。",
-                         "printf '\\377\\377\\377\\177'; exec cat /dev/zero"},
+                         "printf '\\377\\377\\377\\177'; exec cat /dev/zero", true},
         // 10 million entries of one key in 50 MB: only the first is kept.
         HostileInputCase{"TenMillionRepeatedKeys",
                          [](const QString &dir, const QString &) {
@@ -549,7 +556,7 @@ INSTANTIATE_TEST_SUITE_P(
                              file.write(RecordBytes().i32(0).i32(0));
                              return QStringList{"--export-json", log};
                          },
-                         0, "\"k\": []"}),
+                         0, "\"k\": []", nullptr, true}),
     [](const ::testing::TestParamInfo<HostileInputCase> &info) { return info.param.name; });
 
 // --- JSON ------------------------------------------------------------------------------------
@@ -669,6 +676,10 @@ protected:
         writeCatalog(QDir(runDir()).filePath(QStringLiteral("catalog")),
                      {"ごはん:252\n", "鮭の塩焼き:130\n", "冷奴:80\n", "みそ汁:30\n"});
         ASSERT_TRUE(QFile::copy(writeLog(QStringLiteral("leap.pmr"), leapDayLog()), inRun("leap.pmr")));
+        ASSERT_TRUE(QFile::copy(writeLog(QStringLiteral("keys.pmr"),
+                                         makeLog({{"hello", {"ごはん", "みそ汁"}}, {"20240105", {"ごはん"}}},
+                                                 {{"20240230", {"冷奴"}}}, {})),
+                                inRun("keys.pmr")));
         writeBytes(inRun("days.json"), mealLogToJson(leapDayLog()));
         writeBytes(inRun("keys.json"),
                    "{\"breakfast\": {\"\": [], \"hello\": [], \"2024-01-05\": [], \"20240230\": [], "
@@ -779,11 +790,11 @@ INSTANTIATE_TEST_SUITE_P(
                 .output = Output::ClosedPipe, .status = 1},
         // Unknown options, with or without a display.
         CliCase{.name = "UnknownOptionWithoutDisplay",
-                .arguments = {"--export-csv", "leap.pmr"}, .display = Display::None,
-                .status = 1, .errParts = {"Unknown option 'export-csv'.\nUsage: pomari ", kUsage}},
-        CliCase{.name = "UnknownOptionWithDisplay", .arguments = {"--export-csv", "leap.pmr"},
+                .arguments = {"--export-xml", "leap.pmr"}, .display = Display::None,
+                .status = 1, .errParts = {"Unknown option 'export-xml'.\nUsage: pomari ", kUsage}},
+        CliCase{.name = "UnknownOptionWithDisplay", .arguments = {"--export-xml", "leap.pmr"},
                 .display = Display::Offscreen, .status = 1,
-                .errParts = {"Unknown option 'export-csv'.\nUsage: pomari "}},
+                .errParts = {"Unknown option 'export-xml'.\nUsage: pomari "}},
         CliCase{.name = "UnknownOptionInAMode",
                 .arguments = {"--list-catalog", "--catalog", "catalog", "--verbose"},
                 .status = 1, .errParts = {"Unknown option 'verbose'.\nUsage: pomari "}},
@@ -854,6 +865,38 @@ INSTANTIATE_TEST_SUITE_P(
                 .arguments = {"--import-json", "keys.json", "out.pmr"},
                 .errParts = {"warning: no day shows the meals of 6 of the keys"},
                 .writes = "out.pmr"},
+        // The CSV export.
+        CliCase{.name = "ExportCsvOfOneDay",
+                .arguments = {"--export-csv", "leap.pmr", "--from", "2020-02-29", "--to",
+                              "2020-02-29", "--catalog", "catalog"},
+                .outPart = "日付,食事,品名,カテゴリ,kcal\r\n2020-02-29,朝食,ごはん,主食,252\r\n"
+                           "2020-02-29,朝食,みそ汁,汁物,30\r\n2020-02-29,夕食,ケーキ,,\r\n"
+                           "2020-02-29,夕食,鮭の塩焼き,主菜,130\r\n"},
+        CliCase{.name = "ExportCsvFromADayOn",
+                .arguments = {"--export-csv", "leap.pmr", "--from", "2020-03-01", "--catalog",
+                              "catalog"},
+                .outPart = "kcal\r\n2020-03-01,朝食,食パン,,\r\n"},
+        CliCase{.name = "ExportCsvCountsFoodsOfKeysThatAreNoDate",
+                .arguments = {"--export-csv", "keys.pmr", "--catalog", "catalog"},
+                .outPart = "kcal\r\n2024-01-05,朝食,ごはん,主食,252\r\n",
+                .errParts = {"warning: 3 foods left out: their keys are not dates"}},
+        CliCase{.name = "ExportCsvOfNoDate",
+                .arguments = {"--export-csv", "leap.pmr", "--from", "2020-02-30", "--catalog",
+                              "catalog"},
+                .status = 1, .errParts = {"--from: YYYY-MM-DD (0001-01-01 to 9999-12-31): 2020-02-30\n"}},
+        CliCase{.name = "ExportCsvOfAShortDate",
+                .arguments = {"--export-csv", "leap.pmr", "--to", "2020-3-1", "--catalog", "catalog"},
+                .status = 1, .errParts = {"--to: YYYY-MM-DD"}},
+        CliCase{.name = "ExportCsvToFullDisk",
+                .arguments = {"--export-csv", "leap.pmr", "--catalog", "catalog"},
+                .output = Output::DevFull, .status = 1, .errParts = {kFullDisk}},
+        CliCase{.name = "ExportCsvOfAMissingLog",
+                .arguments = {"--export-csv", "missing.pmr", "--catalog", "catalog"}, .status = 1,
+                .errParts = {"missing.pmr"}},
+        CliCase{.name = "RangeOfAnotherMode",
+                .arguments = {"--export-json", "leap.pmr", "--from", "2020-02-29"}, .status = 1,
+                .errParts = {"--from does not apply to --export-json\n"
+                             "Usage: pomari --export-json FILE\n"}},
         CliCase{.name = "ImportOfDatesSaysNothing",
                 .arguments = {"--import-json", "days.json", "out.pmr"}, .writes = "out.pmr"}),
     [](const ::testing::TestParamInfo<CliCase> &info) { return info.param.name; });

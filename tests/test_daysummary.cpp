@@ -155,4 +155,14 @@ TEST(DaySummary, ComposingAddsNoTableEntry)
     EXPECT_EQ(saved, log);
 }
 
+TEST(DaySummary, PlainTextHasOneLinePerShownText)
+{
+    const FoodCatalog catalog = testCatalog();
+    const MealLog log = makeLog({{"20200229", {"ごはん", "謎の料理"}}}, {}, {{"20200229", {}}});
+    const DaySummary summary = ComposeDaySummary(CalendarCursor(QDate(2020, 2, 29)), log, catalog);
+    EXPECT_EQ(summaryText(summary),
+              QStringLiteral("2020年02月29日(土) の食事内容\n朝食\n  ごはん(252kcal)\n"
+                             "  謎の料理(kcal)\n昼食\n夕食\n合計カロリー：252 kcal\n"));
+}
+
 } // namespace

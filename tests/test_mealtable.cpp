@@ -338,4 +338,62 @@ INSTANTIATE_TEST_SUITE_P(
                       {entry("1", {"a"}), entry("9", {})}}),
     [](const ::testing::TestParamInfo<ReadOrderCase> &info) { return info.param.name; });
 
+
+// --- Appending one day's lists to another ----------------------------------------------
+
+struct AppendCase
+{
+    const char *name;
+    DayEntries day;
+    DayEntries other;
+    DayEntries expected;
+    bool otherHasItems;
+};
+
+void PrintTo(const AppendCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AppendedDay : public ::testing::TestWithParam<AppendCase>
+{
+};
+
+TEST_P(AppendedDay, AppendsMealByMealAndCreatesEntriesOnlyForItems)
+{
+    const AppendCase &c = GetParam();
+    EXPECT_EQ(appendedDay(c.day, c.other), c.expected);
+    EXPECT_EQ(hasItems(c.other), c.otherHasItems);
+}
+
+DayEntries day(std::optional<ItemList> breakfast, std::optional<ItemList> lunch,
+               std::optional<ItemList> dinner)
+{
+    DayEntries entries;
+    entries[Meal::Breakfast] = std::move(breakfast);
+    entries[Meal::Lunch] = std::move(lunch);
+    entries[Meal::Dinner] = std::move(dinner);
+    return entries;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, AppendedDay,
+    ::testing::Values(
+        AppendCase{"NoEntriesOnEitherDay", {}, {}, {}, false},
+        AppendCase{"OtherHasOnlyEmptyLists", day(std::nullopt, ItemList{"a"}, std::nullopt),
+                   day(ItemList{}, ItemList{}, ItemList{}),
+                   day(std::nullopt, ItemList{"a"}, std::nullopt), false},
+        AppendCase{"EmptyDayTakesOthersLists", {},
+                   day(ItemList{"ごはん"}, std::nullopt, ItemList{"鮭", "みそ汁"}),
+                   day(ItemList{"ごはん"}, std::nullopt, ItemList{"鮭", "みそ汁"}), true},
+        AppendCase{"EmptyListsOfTheDayAreFilled", day(ItemList{}, ItemList{}, ItemList{}),
+                   day(std::nullopt, ItemList{"パン"}, std::nullopt),
+                   day(ItemList{}, ItemList{"パン"}, ItemList{}), true},
+        AppendCase{"BothFilledKeepsOrderAndDuplicates",
+                   day(ItemList{"ごはん", "納豆"}, ItemList{"パン"}, std::nullopt),
+                   day(ItemList{"ごはん"}, ItemList{}, ItemList{"カレー"}),
+                   day(ItemList{"ごはん", "納豆", "ごはん"}, ItemList{"パン"}, ItemList{"カレー"}),
+                   true}),
+    [](const ::testing::TestParamInfo<AppendCase> &info) { return info.param.name; });
+
 } // namespace

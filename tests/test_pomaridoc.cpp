@@ -380,6 +380,12 @@ TEST(RecordMessages, NameTheCause)
         {RecordError::DiskFull,
          file + QStringLiteral(" へのアクセス中にディスクがいっぱいになりました。"),
          file + QStringLiteral(" へのアクセス中にディスクがいっぱいになりました。")},
+        {RecordError::SharingViolation,
+         file + QStringLiteral(" へのアクセス中に共有違反が発生しました。"),
+         file + QStringLiteral(" へのアクセス中に共有違反が発生しました。")},
+        {RecordError::HardwareIO,
+         file + QStringLiteral(" へのアクセス中にハードウェア I/O エラーが発生しました。"),
+         file + QStringLiteral(" へのアクセス中にハードウェア I/O エラーが発生しました。")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.error));

@@ -281,4 +281,55 @@ INSTANTIATE_TEST_SUITE_P(
 #undef AT
 #undef MEALS
 
+
+// --- One day on the clipboard ----------------------------------------------------------
+
+TEST(DayJson, RoundTripsEntriesAndTheirAbsence)
+{
+    DayEntries day;
+    day[Meal::Breakfast] = ItemList{QStringLiteral("ごはん"), QStringLiteral("ごはん")};
+    day[Meal::Lunch] = ItemList{};
+    const std::optional<DayEntries> read = dayFromJson(dayToJson(QStringLiteral("20261215"), day));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, day);
+}
+
+struct DayJsonCase
+{
+    const char *name;
+    const char *json;
+    bool accepted;
+};
+
+void PrintTo(const DayJsonCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DayFromJson : public ::testing::TestWithParam<DayJsonCase>
+{
+};
+
+TEST_P(DayFromJson, TakesOneDayOnly)
+{
+    const DayJsonCase &c = GetParam();
+    EXPECT_EQ(dayFromJson(QByteArray(c.json)).has_value(), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboard, DayFromJson,
+    ::testing::Values(
+        DayJsonCase{"NoEntries", R"({"breakfast":{},"lunch":{},"dinner":{}})", true},
+        DayJsonCase{"OneDayInTwoTables",
+                    R"({"breakfast":{"20261215":["a"]},"lunch":{},"dinner":{"20261215":[]}})",
+                    true},
+        DayJsonCase{"TwoDays",
+                    R"({"breakfast":{"20261215":["a"]},"lunch":{"20261216":["b"]},"dinner":{}})",
+                    false},
+        DayJsonCase{"NotJson", "ごはん", false},
+        DayJsonCase{"ItemNotText", R"({"breakfast":{"20261215":[1]},"lunch":{},"dinner":{}})",
+                    false},
+        DayJsonCase{"Empty", "", false}),
+    [](const ::testing::TestParamInfo<DayJsonCase> &info) { return info.param.name; });
+
 } // namespace

@@ -32,7 +32,12 @@ std::optional<QStringList> wholeTextLines(const QByteArray &bytes)
     }
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless
                                          | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(body);
+    // Qt drops a lone odd byte when nothing came before it; it is a
+    // malformed unit all the same.
+    const bool oddByte = encoding == QStringDecoder::Utf16LE && body.size() % 2 != 0;
+    QString text = decoder.decode(oddByte ? body.chopped(1) : body);
+    if (oddByte)
+        text.append(QChar(QChar::ReplacementCharacter));
     if (const qsizetype eof = text.indexOf(QChar(0x1A)); eof >= 0)
         text.truncate(eof);
     QStringList lines = text.split(u'\n');

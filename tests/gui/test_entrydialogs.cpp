@@ -121,6 +121,8 @@ private slots:
     void pickerCancel();
     void pickerDoubleClickOnlySelects();
     void pickerTabOrder();
+    void pickerToolTipsShowCalories_data();
+    void pickerToolTipsShowCalories();
 
     // The meal entry dialog.
     void entryOpensWithMemberLists();
@@ -410,6 +412,36 @@ void TestEntryDialogs::pickerTabOrder()
     QCOMPARE(order, (QStringList{QStringLiteral("categoryCombo"), QStringLiteral("itemList"),
                                  QStringLiteral("okButton"), QStringLiteral("cancelButton"),
                                  QStringLiteral("categoryCombo")}));
+}
+
+void TestEntryDialogs::pickerToolTipsShowCalories_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("toolTip");
+
+    QTest::newRow("主食") << 0 << 1 << QStringLiteral("パン 158 kcal");
+    // The figure counted for the name is its first line's, on both rows.
+    QTest::newRow("主食, a name listed twice, first") << 0 << 0 << QStringLiteral("ごはん 252 kcal");
+    QTest::newRow("主食, a name listed twice, second") << 0 << 3 << QStringLiteral("ごはん 252 kcal");
+    QTest::newRow("主菜") << 1 << 1 << QStringLiteral("ハンバーグ 450 kcal");
+    QTest::newRow("汁物") << 3 << 0 << QStringLiteral("みそ汁 50 kcal");
+}
+
+void TestEntryDialogs::pickerToolTipsShowCalories()
+{
+    QFETCH(int, category);
+    QFETCH(int, row);
+    QFETCH(QString, toolTip);
+
+    CSelectItemDialog picker(m_catalog);
+    int result = -1;
+    GUITEST_EXEC_MODAL(result, picker, [&](QWidget *dialog) {
+        part<QComboBox>(dialog, "categoryCombo")->setCurrentIndex(category);
+        QCOMPARE(list(dialog, "itemList")->item(row)->toolTip(), toolTip);
+        button(dialog, "cancelButton")->click();
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
 }
 
 // ---------------------------------------------------------------------------

@@ -228,6 +228,7 @@ private slots:
     void saveAsProposesAndAppendsExtension_data();
     void saveAsProposesAndAppendsExtension();
     void saveWritesInPlaceWithoutDialog();
+    void saveAsWritesTheFixtureBytes();
     void readOnlyFileGoesToSaveAs();
 
     void recentFiles();
@@ -622,6 +623,22 @@ void FileCommandsTest::saveAsProposesAndAppendsExtension()
     QCOMPARE(m_frame->windowTitle(), savedAs + QStringLiteral(" - Pomari"));
     QVERIFY(!m_doc->IsModified());
     QCOMPARE(m_recent.paths().value(0), path(savedAs));
+}
+
+// sample.pmr was written independently of this program: a log opened from
+// it and saved under another name must come out byte for byte the same.
+void FileCommandsTest::saveAsWritesTheFixtureBytes()
+{
+    QFile fixture(QStringLiteral(POMARI_TEST_DATA_DIR "/sample.pmr"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray expected = fixture.readAll();
+    const QString file = path(QStringLiteral("sample.pmr"));
+    writeBytes(file, expected);
+    QVERIFY(m_commands->openPath(file));
+    ShownFileDialog shown;
+    answerFileDialog(&shown, path(QStringLiteral("copy.pmr")));
+    m_frame->findChild<QAction *>(QStringLiteral("actionSaveAs"))->trigger();
+    QCOMPARE(readBytes(path(QStringLiteral("copy.pmr"))), expected);
 }
 
 void FileCommandsTest::saveWritesInPlaceWithoutDialog()

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QHelpEvent>
@@ -519,11 +520,19 @@ void TestMainWindow::menus_data()
     // nothing to undo or redo.
     QTest::newRow("edit") << 1 << QStringLiteral("編集(&E)")
                           << QStringList{QStringLiteral("!元に戻す(&U)\tCtrl+Z"),
-                                         QStringLiteral("!やり直し(&R)\tCtrl+Y")};
+                                         QStringLiteral("!やり直し(&R)\tCtrl+Y"),
+                                         QStringLiteral("-"),
+                                         QStringLiteral("コピー(&C)\tCtrl+C"),
+                                         QStringLiteral("貼り付け(&P)\tCtrl+V")};
     QTest::newRow("operation") << 2 << QStringLiteral("操作(&M)")
                                << QStringList{QStringLiteral("入力(&I)"),
                                               QStringLiteral("次の日(&N)"),
-                                              QStringLiteral("前の日(&B)")};
+                                              QStringLiteral("前の日(&B)"),
+                                              QStringLiteral("-"),
+                                              QStringLiteral("前日と同じ(&Y)"),
+                                              QStringLiteral("日付を指定(&G)...\tCtrl+G"),
+                                              QStringLiteral("今日(&T)\tCtrl+T"),
+                                              QStringLiteral("クイック入力(&Q)...\tCtrl+K")};
     QTest::newRow("help") << 3 << QStringLiteral("ヘルプ(&H)")
                           << QStringList{QStringLiteral("バージョン情報 Pomari(&A)...")};
 }
@@ -636,8 +645,9 @@ void TestMainWindow::keysWithoutCommandChangeNothing_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
 
+    // Copying changes no record; pasting with no day copied changes nothing.
     QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier);
-    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+V, nothing copied") << int(Qt::Key_V) << int(Qt::ControlModifier);
     QTest::newRow("Ctrl+X") << int(Qt::Key_X) << int(Qt::ControlModifier);
     QTest::newRow("Ctrl+Z, nothing to undo") << int(Qt::Key_Z) << int(Qt::ControlModifier);
     QTest::newRow("Ctrl+Y, nothing to redo") << int(Qt::Key_Y) << int(Qt::ControlModifier);
@@ -649,6 +659,7 @@ void TestMainWindow::keysWithoutCommandChangeNothing()
     QFETCH(int, key);
     QFETCH(int, modifiers);
 
+    QGuiApplication::clipboard()->clear();
     MainWindowRig rig(kLeapDay, m_catalogDir);
     const QString path = m_files.filePath(QStringLiteral("keys.pmr"));
     setMeal(rig.document, dateKey(kLeapDay), Meal::Breakfast, {QStringLiteral("ごはん")});
@@ -689,7 +700,8 @@ void TestMainWindow::toolBarSlots()
         names.append(slot->isSeparator() ? QStringLiteral("-") : slot->objectName());
     QCOMPARE(names, (QStringList{QStringLiteral("actionOpen"), QStringLiteral("actionSave"),
                                  QStringLiteral("-"), QStringLiteral("actionInput"),
-                                 QStringLiteral("actionPrevDay"), QStringLiteral("actionNextDay")}));
+                                 QStringLiteral("actionPrevDay"), QStringLiteral("actionNextDay"),
+                                 QStringLiteral("actionQuickAdd")}));
     for (QAction *slot : entries) {
         if (slot->isSeparator())
             continue;
@@ -712,6 +724,7 @@ void TestMainWindow::toolTips_data()
     QTest::newRow("input: none") << QStringLiteral("actionInput") << QString();
     QTest::newRow("previous day: none") << QStringLiteral("actionPrevDay") << QString();
     QTest::newRow("next day: none") << QStringLiteral("actionNextDay") << QString();
+    QTest::newRow("quick add") << QStringLiteral("actionQuickAdd") << QStringLiteral("クイック入力");
 }
 
 void TestMainWindow::toolTips()
@@ -758,6 +771,8 @@ void TestMainWindow::statusTips_data()
     QTest::newRow("input: none") << QStringLiteral("actionInput") << QString();
     QTest::newRow("next day: none") << QStringLiteral("actionNextDay") << QString();
     QTest::newRow("previous day: none") << QStringLiteral("actionPrevDay") << QString();
+    QTest::newRow("quick add") << QStringLiteral("actionQuickAdd")
+                               << QStringLiteral("食品名で検索して追加");
 }
 
 void TestMainWindow::statusTips()

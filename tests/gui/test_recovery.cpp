@@ -270,9 +270,10 @@ void RecoveryTest::crashChild(const QString &file, bool lookBeforeReaping)
     ::kill(pid, SIGKILL);
     if (lookBeforeReaping) {
         QTRY_COMPARE(processState(pid), 'Z');
-        const qsizetype found = CrashRecovery::findOrphans(stateFolder()).size();
+        // The leader shows Z while its other threads may still be exiting
+        // and holding the files: wait for them, but never reap the child.
+        QTRY_COMPARE(CrashRecovery::findOrphans(stateFolder()).size(), 1);
         QCOMPARE(processState(pid), 'Z');
-        QCOMPARE(found, 1);
     }
     int status = 0;
     QCOMPARE(::waitpid(pid, &status, 0), pid);

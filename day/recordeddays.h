@@ -1,0 +1,16 @@
+#pragma once
+
+#include "mealtable.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The dates whose day holds at least one item in some meal, ascending and
+// each once. Keys no date shows are left out.
+QList<QDate> recordedDates(const MealLog &log);
+
+// The status-bar note that says where the records are, for a log opened on
+// a day without records: "記録: 2019年04月01日〜2024年03月31日 (Ctrl+G で移動)".
+// Empty when there are no records or the shown date is one of them.
+QString recordRangeNote(const QList<QDate> &dates, QDate shown);

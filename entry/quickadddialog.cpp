@@ -1,0 +1,179 @@
+#include "quickadddialog.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kMealButtonNames[kMealCount] = {"quickAddBreakfast", "quickAddLunch",
+                                                  "quickAddDinner"};
+
+QString kcalText(const FoodSearch::Item &item)
+{
+    return item.calorieText.isEmpty() ? QString() : QString::number(item.calories);
+}
+
+} // namespace
+
+QuickAddDialog::QuickAddDialog(const FoodSearch &search, const MealLog &log, QDate day,
+                               Meal meal, const QString &title, QWidget *parent)
+    : QDialog(parent), m_search(search), m_log(log), m_day(day),
+      m_eaten(search.countEaten(log)), m_query(new QLineEdit(this)),
+      m_results(new QTreeWidget(this)), m_added(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("quickAddDialog"));
+    setWindowTitle(title);
+
+    m_query->setObjectName(QStringLiteral("quickAddQuery"));
+    m_query->setPlaceholderText(QStringLiteral("食品名の一部を入力"));
+    m_query->installEventFilter(this);
+
+    // Alt+1..3 switch the meal at once and leave the focus in the field;
+    // a button's own mnemonic would click it only after a delay and take
+    // the focus, so the next food typed could go to the old meal.
+    auto *mealRow = new QHBoxLayout;
+    auto *group = new QButtonGroup(this);
+    for (const Meal meal : kMeals) {
+        const int number = int(meal) + 1;
+        auto *button = new QRadioButton(
+            mealLabel(meal) + QStringLiteral(" (Alt+%1)").arg(number), this);
+        button->setObjectName(QLatin1String(kMealButtonNames[int(meal)]));
+        button->setFocusPolicy(Qt::NoFocus);
+        group->addButton(button);
+        mealRow->addWidget(button);
+        m_mealButtons[meal] = button;
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                updateResults();
+        });
+        auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + number)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, meal] { setMeal(meal); });
+    }
+    mealRow->addStretch();
+
+    m_results->setObjectName(QStringLiteral("quickAddResults"));
+    m_results->setColumnCount(3);
+    m_results->setHeaderLabels(
+        {QStringLiteral("食品名"), QStringLiteral("分類"), QStringLiteral("kcal")});
+    m_results->setRootIsDecorated(false);
+    m_results->setFocusPolicy(Qt::NoFocus);
+    m_results->header()->setStretchLastSection(false);
+    m_results->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_results->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_results->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QuickAddDialog::addCurrent);
+
+    m_added->setObjectName(QStringLiteral("quickAddAdded"));
+    m_added->setFocusPolicy(Qt::NoFocus);
+    m_added->setMaximumHeight(90);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_query);
+    layout->addLayout(mealRow);
+    layout->addWidget(m_results, 1);
+    layout->addWidget(new QLabel(QStringLiteral("この日に追加したもの"), this));
+    layout->addWidget(m_added);
+    resize(460, 420);
+
+    setMeal(meal);
+    connect(m_query, &QLineEdit::textChanged, this, &QuickAddDialog::updateResults);
+    m_query->setFocus();
+}
+
+Meal QuickAddDialog::meal() const
+{
+    for (const Meal meal : kMeals) {
+        if (m_mealButtons[meal]->isChecked())
+            return meal;
+    }
+    return Meal::Breakfast;
+}
+
+void QuickAddDialog::setMeal(Meal meal)
+{
+    if (m_mealButtons[meal]->isChecked())
+        return;
+    m_mealButtons[meal]->setChecked(true);
+}
+
+void QuickAddDialog::updateResults()
+{
+    const QString query = m_query->text();
+    const QList<qsizetype> found =
+        query.isEmpty() ? m_search.suggest(m_log, meal(), m_day, m_eaten, kMaxRows)
+                        : m_search.find(query, m_eaten, kMaxRows);
+    m_results->clear();
+    QList<QTreeWidgetItem *> rows;
+    for (const qsizetype index : found) {
+        const FoodSearch::Item &item = m_search.item(index);
+        auto *row = new QTreeWidgetItem(QStringList{
+            item.name, FoodCatalog::categoryNames()[size_t(item.category)], kcalText(item)});
+        row->setData(0, Qt::UserRole, index);
+        row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        rows.append(row);
+    }
+    m_results->addTopLevelItems(rows);
+    if (!rows.isEmpty())
+        m_results->setCurrentItem(rows.first());
+}
+
+void QuickAddDialog::addCurrent()
+{
+    const QTreeWidgetItem *row = m_results->currentItem();
+    if (!row)
+        return;
+    const qsizetype index = row->data(0, Qt::UserRole).value<qsizetype>();
+    const FoodSearch::Item &item = m_search.item(index);
+    const Meal chosen = meal();
+    emit addRequested(chosen, item.name);
+    ++m_eaten[size_t(index)];
+    const QString kcal = kcalText(item);
+    m_added->addItem(mealLabel(chosen) + QStringLiteral("　") + item.name
+                     + (kcal.isEmpty() ? QString() : QStringLiteral(" ") + kcal
+                                                          + QStringLiteral(" kcal")));
+    m_added->scrollToBottom();
+    if (m_query->text().isEmpty())
+        updateResults();
+    else
+        m_query->clear();
+    m_query->setFocus();
+}
+
+bool QuickAddDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_query && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
+            return QDialog::eventFilter(watched, event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int count = m_results->topLevelItemCount();
+            if (count == 0)
+                return true;
+            const int row = m_results->indexOfTopLevelItem(m_results->currentItem());
+            const int next = std::clamp(row + (key->key() == Qt::Key_Down ? 1 : -1), 0, count - 1);
+            m_results->setCurrentItem(m_results->topLevelItem(next));
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            addCurrent();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

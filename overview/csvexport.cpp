@@ -1,0 +1,70 @@
+#include "csvexport.h"
+
+#include "calendarcursor.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct DatedList
+{
+    QDate date;
+    Meal meal;
+    const ItemList *items;
+};
+
+} // namespace
+
+QByteArray csvField(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r')
+        && !bytes.contains('\n'))
+        return bytes;
+    bytes.replace('"', "\"\"");
+    return '"' + bytes + '"';
+}
+
+CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
+                    const std::optional<DateRange> &range)
+{
+    CsvExport result;
+    result.bytes = QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("日付,食事,品名,カテゴリ,kcal").toUtf8()
+                   + "\r\n";
+
+    // Each table is in date order already; a stable sort by date keeps the
+    // meals in their order within a day.
+    std::vector<DatedList> lists;
+    for (const Meal meal : kMeals) {
+        for (const MealTable::Entry &entry : log.table(meal)) {
+            if (entry.items.isEmpty())
+                continue;
+            const std::optional<QDate> date = CalendarCursor::dateOfKey(entry.key);
+            if (!date) {
+                result.leftOutFoods += entry.items.size();
+                continue;
+            }
+            if (range && (*date < range->first || *date > range->last))
+                continue;
+            lists.push_back({*date, meal, &entry.items});
+        }
+    }
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const DatedList &a, const DatedList &b) { return a.date < b.date; });
+
+    for (const DatedList &list : lists) {
+        const QByteArray prefix = list.date.toString(Qt::ISODate).toLatin1() + ','
+                                  + mealLabel(list.meal).toUtf8() + ',';
+        for (const QString &name : *list.items) {
+            result.bytes += prefix + csvField(name) + ',';
+            if (const std::optional<Food> food = catalog.FindFood(name))
+                result.bytes += FoodCatalog::categoryNames()[size_t(food->category)].toUtf8() + ','
+                                + QByteArray::number(food->calories);
+            else
+                result.bytes += ',';
+            result.bytes += "\r\n";
+        }
+    }
+    return result;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "foodcatalog.h"
+#include "mealtable.h"
+#include "overview.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+// The log as a spreadsheet reads it: UTF-8 with a byte-order mark, CR LF
+// line ends, RFC 4180 quoting, the header 日付,食事,品名,カテゴリ,kcal and
+// one row per food, by date, then 朝食, 昼食, 夕食, then order of entry.
+struct CsvExport
+{
+    QByteArray bytes;
+    // Foods under keys that name no date, which no row can date.
+    qsizetype leftOutFoods = 0;
+};
+
+// The days of the log inside range, or all of them when none is given.
+// カテゴリ and kcal are the catalog's (kcal as the day view counts it), both
+// empty for a food it does not know.
+CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
+                    const std::optional<DateRange> &range = std::nullopt);
+
+// One field as RFC 4180 writes it: quoted, with its quotes doubled, when it
+// holds a comma, a quote, CR or LF.
+QByteArray csvField(const QString &text);

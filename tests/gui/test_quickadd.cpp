@@ -1,0 +1,212 @@
+// Quick add through the real window: the command, the dialog, and one
+// ordinary day entered by keyboard with the shipped catalog.
+
+#include "guitestsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+using namespace GuiTest;
+
+namespace {
+
+// A past day, so the dialog starts on 朝食 whatever the clock says.
+const QDate kDay(2026, 12, 15);
+
+} // namespace
+
+class TestQuickAdd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void commandIsLastInTheMenuAndAfterNextDayOnTheBar();
+    void typicalDayByKeyboard();
+
+private:
+    // Sends one key to the widget with the focus, as the keyboard does, and
+    // counts it.
+    void key(Qt::Key code, Qt::KeyboardModifiers modifiers = {});
+    // Types text one character at a time, each counted as a key.
+    void type(const QString &text);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<SettingsSandbox> m_settings;
+    std::unique_ptr<MainWindowRig> m_rig;
+    int m_keys = 0;
+};
+
+void TestQuickAdd::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_settings = std::make_unique<SettingsSandbox>();
+}
+
+void TestQuickAdd::init()
+{
+    m_keys = 0;
+    m_rig = std::make_unique<MainWindowRig>(kDay, QStringLiteral(POMARI_SOURCE_CATALOG_DIR));
+    QVERIFY(m_rig->catalogLoaded);
+    QVERIFY(m_rig->showActive());
+}
+
+void TestQuickAdd::cleanup()
+{
+    m_rig.reset();
+}
+
+void TestQuickAdd::key(Qt::Key code, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    ++m_keys;
+    QTest::keyClick(target, code, modifiers);
+}
+
+void TestQuickAdd::type(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        ++m_keys;
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void TestQuickAdd::commandIsLastInTheMenuAndAfterNextDayOnTheBar()
+{
+    QAction *quickAdd = m_rig->action("actionQuickAdd");
+    QVERIFY(quickAdd);
+    QCOMPARE(quickAdd->text(), QStringLiteral("クイック入力(&Q)...\tCtrl+K"));
+    QCOMPARE(quickAdd->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    QCOMPARE(quickAdd->statusTip(), QStringLiteral("食品名で検索して追加"));
+    QCOMPARE(quickAdd->toolTip(), QStringLiteral("クイック入力"));
+    QVERIFY(!quickAdd->icon().isNull());
+
+    auto *menu = m_rig->frame->findChild<QMenu *>(QStringLiteral("operationMenu"));
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().constLast(), quickAdd);
+    auto *bar = m_rig->frame->findChild<QToolBar *>(QStringLiteral("toolBar"));
+    QVERIFY(bar);
+    const QList<QAction *> buttons = bar->actions();
+    const qsizetype next = buttons.indexOf(m_rig->action("actionNextDay"));
+    QVERIFY(next >= 0);
+    QCOMPARE(buttons.value(next + 1), quickAdd);
+}
+
+void TestQuickAdd::typicalDayByKeyboard()
+{
+    MainWindowRig &rig = *m_rig;
+    const QString rice = QStringLiteral("ごはん（茶碗1杯）");
+    const QString soup = QStringLiteral("わかめの味噌汁");
+    const QString fish = QStringLiteral("さばの味噌煮");
+    const QString dish = QStringLiteral("ハンバーグ");
+
+    ModalExpectation quickAdd(QStringLiteral("quickAddDialog"), [&](QWidget *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("2026年12月15日(火) クイック入力"));
+        auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("quickAddQuery"));
+        auto *results = dialog->findChild<QTreeWidget *>(QStringLiteral("quickAddResults"));
+        auto *added = dialog->findChild<QListWidget *>(QStringLiteral("quickAddAdded"));
+        QVERIFY(query && results && added);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(query));
+        QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("quickAddBreakfast"))->isChecked());
+        // A new log has nothing to suggest.
+        QCOMPARE(results->topLevelItemCount(), 0);
+
+        type(QStringLiteral("ごは"));
+        QVERIFY(results->currentItem());
+        QCOMPARE(results->currentItem()->text(0), rice);
+        QCOMPARE(results->currentItem()->text(1), QStringLiteral("主食"));
+        QCOMPARE(results->currentItem()->text(2), QStringLiteral("252"));
+        // Down and Up move the highlight and come back (a check, not part
+        // of the day's keys).
+        QTest::keyClick(query, Qt::Key_Down);
+        QCOMPARE(results->indexOfTopLevelItem(results->currentItem()), 1);
+        QTest::keyClick(query, Qt::Key_Up);
+        QCOMPARE(results->indexOfTopLevelItem(results->currentItem()), 0);
+        key(Qt::Key_Return);
+        QCOMPARE(query->text(), QString());
+        // The day view behind shows it at once.
+        QCOMPARE(rig.viewEntries("breakfastList"), QStringList{rice + QStringLiteral("(252kcal)")});
+
+        type(QStringLiteral("味噌汁"));
+        QCOMPARE(results->currentItem()->text(0), soup);
+        key(Qt::Key_Return);
+
+        key(Qt::Key_2, Qt::AltModifier);
+        QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("quickAddLunch"))->isChecked());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(query));
+        type(QStringLiteral("さば"));
+        QCOMPARE(results->currentItem()->text(0), fish);
+        key(Qt::Key_Return);
+
+        key(Qt::Key_3, Qt::AltModifier);
+        // Typed in hiragana, found in katakana.
+        type(QStringLiteral("はんば"));
+        QCOMPARE(results->currentItem()->text(0), dish);
+        QCOMPARE(results->currentItem()->text(1), QStringLiteral("主菜"));
+        key(Qt::Key_Return);
+
+        QCOMPARE(added->count(), 4);
+        QCOMPARE(added->item(0)->text(), QStringLiteral("朝食　") + rice + QStringLiteral(" 252 kcal"));
+        QCOMPARE(added->item(3)->text(), QStringLiteral("夕食　") + dish + QStringLiteral(" 400 kcal"));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    });
+    QVERIFY(rig.frame->isActiveWindow());
+    ++m_keys;
+    QTest::keyClick(rig.frame.get(), Qt::Key_K, Qt::ControlModifier);
+    GUITEST_FINISH_MODAL(quickAdd);
+
+    qInfo("Quick add: four foods in %d key events", m_keys);
+    QVERIFY2(m_keys <= 20, qPrintable(QString::number(m_keys)));
+    QCOMPARE(rig.viewEntries("lunchList"), QStringList{fish + QStringLiteral("(250kcal)")});
+    QCOMPARE(rig.viewEntries("dinnerList"), QStringList{dish + QStringLiteral("(400kcal)")});
+
+    // The file: per table (朝食, 昼食, 夕食) one entry for the day with its
+    // foods in the order added.
+    const QString saved = m_dir.filePath(QStringLiteral("day.pmr"));
+    QVERIFY(rig.document.OnSaveDocument(saved).ok());
+    const QByteArray dayKey = recordText(QStringLiteral("20261215"));
+    const QByteArray expected = le32(1) + dayKey + le32(2) + recordText(rice) + recordText(soup)
+                                + le32(1) + dayKey + le32(1) + recordText(fish)
+                                + le32(1) + dayKey + le32(1) + recordText(dish);
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toHex(' '), expected.toHex(' '));
+
+    // Each food was one step: undo takes them back one at a time, and the
+    // last undo leaves the day without entries, as it was.
+    QUndoStack &stack = rig.history.stack();
+    QCOMPARE(stack.count(), 4);
+    stack.undo();
+    QCOMPARE(rig.viewEntries("dinnerList"), QStringList());
+    QCOMPARE(rig.viewEntries("lunchList"), QStringList{fish + QStringLiteral("(250kcal)")});
+    stack.undo();
+    QCOMPARE(rig.viewEntries("lunchList"), QStringList());
+    QCOMPARE(rig.viewEntries("breakfastList").size(), 2);
+    stack.undo();
+    QCOMPARE(rig.viewEntries("breakfastList"), QStringList{rice + QStringLiteral("(252kcal)")});
+    stack.undo();
+    QVERIFY(rig.document.log() == MealLog());
+    // Redone, the log is the saved one again.
+    for (int i = 0; i < 4; ++i)
+        stack.redo();
+    QVERIFY(!rig.document.IsModified());
+    QCOMPARE(rig.viewEntries("dinnerList"), QStringList{dish + QStringLiteral("(400kcal)")});
+}
+
+QTEST_MAIN(TestQuickAdd)
+#include "test_quickadd.moc"

@@ -1,0 +1,87 @@
+#include "recordeddays.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+using namespace std::literals;
+
+namespace {
+
+// --- Which dates hold records ------------------------------------------------------------
+
+struct RecordedCase
+{
+    const char *name;
+    MealLog log;
+    QList<QDate> dates;
+};
+
+void PrintTo(const RecordedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RecordedDates : public ::testing::TestWithParam<RecordedCase>
+{
+};
+
+TEST_P(RecordedDates, AreTheDaysWithItemsInOrderEachOnce)
+{
+    const RecordedCase &c = GetParam();
+    EXPECT_EQ(recordedDates(c.log), c.dates);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, RecordedDates,
+    ::testing::Values(
+        RecordedCase{"EmptyLog", {}, {}},
+        RecordedCase{"EmptyListsAreNoRecord",
+                     makeLog({{"20240105", {}}}, {{"20240105", {}}}, {{"20240106", {}}}), {}},
+        RecordedCase{"ADayInEveryMealCountsOnce",
+                     makeLog({{"20240105", {"a"}}}, {{"20240105", {"b"}}}, {{"20240105", {"c"}}}),
+                     {QDate(2024, 1, 5)}},
+        RecordedCase{"MergedFromAllMealsInDateOrder",
+                     makeLog({{"20240301", {"a"}}}, {{"20190401", {"b"}}, {"20240301", {}}},
+                             {{"20200229", {"c"}}}),
+                     {QDate(2019, 4, 1), QDate(2020, 2, 29), QDate(2024, 3, 1)}},
+        RecordedCase{"KeysNoDateShowsAreLeftOut",
+                     makeLog({{"2024010", {"short"}}, {"20240230", {"no such day"}},
+                              {"00000101", {"year zero"}}, {"abcdefgh", {"letters"}}},
+                             {{"99991231", {"last"}}}, {{"00010101", {"first"}}}),
+                     {QDate(1, 1, 1), QDate(9999, 12, 31)}},
+        RecordedCase{"TextAfterNulIsIgnoredAsTheTablesDo",
+                     makeLog({{units(u"20240105\0x"sv), {"a"}}}, {{"20240105", {"b"}}}, {}),
+                     {QDate(2024, 1, 5)}}),
+    [](const ::testing::TestParamInfo<RecordedCase> &info) { return info.param.name; });
+
+// --- The note on where the records are ---------------------------------------------------
+
+TEST(RecordRangeNote, SaysTheFirstAndLastDayUnlessTheShownDayHasRecords)
+{
+    const QList<QDate> dates{QDate(2019, 4, 1), QDate(2020, 2, 29), QDate(2024, 3, 31)};
+    const QString note = QStringLiteral("記録: 2019年04月01日〜2024年03月31日 (Ctrl+G で移動)");
+    const struct
+    {
+        QList<QDate> dates;
+        QDate shown;
+        QString note;
+    } cases[] = {
+        {dates, QDate(2026, 12, 15), note},
+        {dates, QDate(2020, 3, 1), note},
+        {dates, QDate(2019, 3, 31), note},
+        {dates, QDate(2020, 2, 29), QString()},
+        {dates, QDate(2024, 3, 31), QString()},
+        {{}, QDate(2026, 12, 15), QString()},
+        {{QDate(5, 6, 7)}, QDate(2026, 12, 15),
+         QStringLiteral("記録: 0005年06月07日〜0005年06月07日 (Ctrl+G で移動)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(recordRangeNote(c.dates, c.shown), c.note);
+    }
+}
+
+} // namespace
