@@ -1,9 +1,10 @@
 #include "catalogfile.h"
 
+#include "savelog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -149,18 +150,6 @@ CatalogTarget catalogTarget(const QString &dirInUse, const QString &installedDir
 
 namespace {
 
-bool writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 std::optional<QByteArray> readAll(const QString &path)
 {
     QFile file(path);
@@ -172,42 +161,69 @@ std::optional<QByteArray> readAll(const QString &path)
     return bytes;
 }
 
+// A file to be written, with what it held before (nullopt: it did not exist).
+struct Pending
+{
+    QString path;
+    QByteArray bytes;
+    std::optional<QByteArray> before;
+};
+
+// Writes pending[index] and, from inside its writer, the files after it,
+// through the program's one checked atomic write. So every file's bytes are
+// on disk in its new file before any file is replaced; the renames follow,
+// the last file first. Returns the first failure.
+RecordStatus writeNested(const QList<Pending> &pending, qsizetype index)
+{
+    if (index == pending.size())
+        return {};
+    const QByteArray &bytes = pending[index].bytes;
+    RecordStatus inner;
+    const RecordStatus status = writeFileAtomically(pending[index].path, [&](QIODevice &device) {
+        if (device.write(bytes) != bytes.size())
+            return false;
+        inner = writeNested(pending, index + 1);
+        return inner.ok();
+    });
+    return inner.ok() ? status : inner;
+}
+
+// Puts back the files a failed save replaced: a sync or a rename can fail
+// after the files renamed before it.
+void putBack(const QList<Pending> &pending)
+{
+    for (const Pending &file : pending) {
+        if (!file.before) {
+            QFile::remove(file.path);
+            continue;
+        }
+        if (readAll(file.path) != file.before) {
+            writeFileAtomically(file.path, [&file](QIODevice &device) {
+                return device.write(*file.before) == file.before->size();
+            });
+        }
+    }
+}
+
 } // namespace
 
 std::optional<CatalogSaveError>
 saveCatalog(const QString &sourceDir, const CatalogTarget &target,
             const std::array<std::optional<QByteArray>, FoodCatalog::kCategoryCount> &changed)
 {
-    if (!QDir().mkpath(target.dir))
-        return CatalogSaveError{target.dir};
     const QDir source(sourceDir);
     const QDir folder(target.dir);
-    // What each target file held before, to put back after a failure;
-    // nullopt for a file that did not exist.
-    struct Replaced
-    {
-        QString path;
-        std::optional<QByteArray> before;
-    };
-    QList<Replaced> replaced;
-    const auto undo = [&replaced] {
-        for (const Replaced &file : replaced) {
-            if (file.before)
-                writeAtomically(file.path, *file.before);
-            else
-                QFile::remove(file.path);
-        }
-    };
-    // The staples file last: its presence makes a folder the catalog in use.
-    for (int category = FoodCatalog::kCategoryCount - 1; category >= 0; --category) {
+    // Everything is read before anything is written. The staples file
+    // comes first, so it is replaced last: its presence makes a folder the
+    // catalog in use.
+    QList<Pending> pending;
+    for (int category = 0; category < FoodCatalog::kCategoryCount; ++category) {
         const QString name = FoodCatalog::fileNames()[size_t(category)];
         std::optional<QByteArray> bytes = changed[size_t(category)];
         if (!bytes && target.copyAll) {
             bytes = readAll(source.filePath(name));
-            if (!bytes) {
-                undo();
+            if (!bytes)
                 return CatalogSaveError{source.filePath(name)};
-            }
         }
         if (!bytes)
             continue;
@@ -215,18 +231,20 @@ saveCatalog(const QString &sourceDir, const CatalogTarget &target,
         std::optional<QByteArray> before;
         if (QFileInfo::exists(path)) {
             before = readAll(path);
-            if (!before) {
-                undo();
+            if (!before)
                 return CatalogSaveError{path};
-            }
         }
-        if (!writeAtomically(path, *bytes)) {
-            undo();
-            return CatalogSaveError{path};
-        }
-        replaced.append({path, before});
+        pending.append({path, *bytes, before});
     }
-    return std::nullopt;
+    // Only the user's folder is made; a folder in use that disappeared is
+    // not made again with part of a catalog in it.
+    if (target.copyAll ? !QDir().mkpath(target.dir) : !QFileInfo(target.dir).isDir())
+        return CatalogSaveError{target.dir};
+    const RecordStatus status = writeNested(pending, 0);
+    if (status.ok())
+        return std::nullopt;
+    putBack(pending);
+    return CatalogSaveError{status.path};
 }
 
 QString catalogSaveFailedMessage(const CatalogSaveError &error)

@@ -88,10 +88,11 @@ struct CatalogSaveError
 };
 
 // Writes the new contents of the changed categories (nullopt: unchanged)
-// into target.dir, each file atomically; with copyAll, the unchanged files
-// of sourceDir are copied there byte for byte. On a failure the files
-// already replaced are put back as they were, and the file that failed is
-// named.
+// into target.dir with writeFileAtomically; with copyAll, the unchanged
+// files of sourceDir are copied there byte for byte. All files are written
+// in full before the first is replaced, so a full disk or a failing write
+// replaces none. Should a sync or rename fail after some were replaced,
+// those are put back as they were. A failure names the file concerned.
 std::optional<CatalogSaveError>
 saveCatalog(const QString &sourceDir, const CatalogTarget &target,
             const std::array<std::optional<QByteArray>, FoodCatalog::kCategoryCount> &changed);

@@ -274,21 +274,35 @@ TEST_F(CatalogSave, InstalledCatalogIsCopiedToTheUserFolderAndNeverWritten)
 TEST_F(CatalogSave, FolderThatDisappearedIsReportedAndNothingIsLeft)
 {
     const QString dir = path(QStringLiteral("catalog"));
-    writeCatalog(dir, m_original);
-    const CatalogTarget target = catalogTarget(dir, path(QStringLiteral("installed")), path(QStringLiteral("user")));
-    // Replaced by a file of the same name: the folder cannot be made again.
-    ASSERT_TRUE(QDir(dir).removeRecursively());
-    writeFile(dir, "not a folder");
+    const struct
+    {
+        const char *name;
+        QStringList left;  // what the parent folder holds after the save
+        std::function<void()> takeAway;
+    } cases[] = {
+        {"removed", {}, [&] { ASSERT_TRUE(QDir(dir).removeRecursively()); }},
+        {"replaced by a file", {QStringLiteral("catalog")}, [&] {
+             ASSERT_TRUE(QDir(dir).removeRecursively());
+             writeFile(dir, "not a folder");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeCatalog(dir, m_original);
+        const CatalogTarget target = catalogTarget(dir, path(QStringLiteral("installed")), path(QStringLiteral("user")));
+        c.takeAway();
 
-    const std::optional<CatalogSaveError> error = saveCatalog(dir, target, Changes{"餅:118\n", {}, {}, {}});
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->path, dir);
-    EXPECT_EQ(catalogSaveFailedMessage(*error),
-              QStringLiteral("食品の一覧を %1 に保存できませんでした。ファイルは変更していません。").arg(dir));
-    EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("catalog")});
+        const std::optional<CatalogSaveError> error = saveCatalog(dir, target, Changes{"餅:118\n", {}, {}, {}});
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->path, dir);
+        EXPECT_EQ(catalogSaveFailedMessage(*error),
+                  QStringLiteral("食品の一覧を %1 に保存できませんでした。ファイルは変更していません。").arg(dir));
+        EXPECT_EQ(entries(m_dir.path()), c.left);
+        QFile::remove(dir);
+    }
 }
 
-TEST_F(CatalogSave, FullDiskPutsBackTheFilesAlreadyReplaced)
+TEST_F(CatalogSave, FullDiskReplacesNoFile)
 {
     const QString mountPoint = path(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkpath(mountPoint));
@@ -298,20 +312,27 @@ TEST_F(CatalogSave, FullDiskPutsBackTheFilesAlreadyReplaced)
     writeCatalog(mountPoint, m_original);
     const CatalogTarget target{mountPoint, false};
 
-    // The soups file is written first and fits; the staples file never
-    // does, whatever the disk held before.
+    // The big file never fits, whatever the disk held before; the small
+    // ones may not either when the disk is nearly full. It is the first
+    // file written or the last.
     const QByteArray big = QByteArray("餅:118\n").repeated(64 * 1024 / 8);
     const QString filler = QDir(mountPoint).filePath(QStringLiteral("filler"));
-    for (const int fillerKiB : {0, 20, 40}) {
-        SCOPED_TRACE(fillerKiB);
-        writeFile(filler, QByteArray(fillerKiB * 1024, 'x'));
-        const std::optional<CatalogSaveError> error =
-            saveCatalog(mountPoint, target, Changes{big, {}, {}, "みそ汁:41\n"});
-        ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->path, QDir(mountPoint).filePath(FoodCatalog::fileNames()[0]));
-        EXPECT_EQ(readCatalog(mountPoint), m_original);
-        EXPECT_EQ(entries(mountPoint).size(), FoodCatalog::kCategoryCount + 1)
-            << entries(mountPoint).join(u' ').toStdString();
+    for (const int bigCategory : {0, 3}) {
+        for (const int fillerKiB : {0, 20, 40}) {
+            SCOPED_TRACE(testing::Message() << "big file " << bigCategory << ", filler " << fillerKiB << " KiB");
+            writeFile(filler, QByteArray(fillerKiB * 1024, 'x'));
+            Changes changes{"ご飯:250\n", "主菜:2\n", "副菜:3\n", "みそ汁:41\n"};
+            changes[size_t(bigCategory)] = big;
+            const std::optional<CatalogSaveError> error = saveCatalog(mountPoint, target, changes);
+            ASSERT_TRUE(error.has_value());
+            EXPECT_TRUE(error->path.startsWith(mountPoint + u'/')) << error->path.toStdString();
+            if (fillerKiB == 0) {
+                EXPECT_EQ(error->path, QDir(mountPoint).filePath(FoodCatalog::fileNames()[size_t(bigCategory)]));
+            }
+            EXPECT_EQ(readCatalog(mountPoint), m_original);
+            EXPECT_EQ(entries(mountPoint).size(), FoodCatalog::kCategoryCount + 1)
+                << entries(mountPoint).join(u' ').toStdString();
+        }
     }
 }
 
