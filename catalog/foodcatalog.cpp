@@ -260,6 +260,7 @@ std::optional<CatalogError> FoodCatalog::LoadFoodCatalog(const QString &dir)
         if (loaded.addLinesFrom(category, file) != CatalogTextRead::Ok)
             return CatalogError{CatalogError::CannotRead, file.fileName()};
     }
+    loaded.m_dir = dir;
     *this = std::move(loaded);
     return std::nullopt;
 }
