@@ -3,8 +3,10 @@
 #include "aboutdlg.h"
 #include "documentcommands.h"
 #include "edithistory.h"
+#include "foodeditordialog.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
+#include "prompts.h"
 #include "recentfilelist.h"
 
 #include <QApplication>
@@ -57,11 +59,13 @@ QAction *makeAction(QObject *parent, const char *objectName, const QString &text
 
 } // namespace
 
-CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands &commands,
-                       const RecentFileList &recentFiles, QWidget *parent)
+CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &catalog,
+                       DocumentCommands &commands, const RecentFileList &recentFiles,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_document(document)
     , m_view(view)
+    , m_catalog(catalog)
     , m_commands(commands)
     , m_recentFiles(recentFiles)
 {
@@ -229,6 +233,11 @@ void CMainFrame::createActions()
     stepForward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
     connect(stepForward, &QAction::triggered, m_view, &CPomariView::OnNextDay);
     addActions({stepBack, stepForward});
+
+    m_foodEditorAction = makeAction(this, "actionFoodEditor", QStringLiteral("食品の登録と編集(&F)..."),
+                                    QStringLiteral("食品の一覧に食品を登録、編集、削除します"));
+    connect(m_foodEditorAction, &QAction::triggered, this, &CMainFrame::editFoods);
+    connect(this, &CMainFrame::catalogReloaded, m_view, &CPomariView::refresh);
 }
 
 void CMainFrame::createMenus()
@@ -263,6 +272,7 @@ void CMainFrame::createMenus()
     operationMenu->addAction(m_goToDateAction);
     operationMenu->addAction(m_todayAction);
     operationMenu->addAction(m_quickAddAction);
+    operationMenu->addAction(m_foodEditorAction);
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -388,4 +398,29 @@ void CMainFrame::dropEvent(QDropEvent *event)
         if (url.isLocalFile())
             m_commands.openPath(url.toLocalFile());
     }
+}
+
+void CMainFrame::editFoods()
+{
+    QString failedPath;
+    std::optional<FoodEditor> editor = FoodEditor::read(m_catalog.directory(), &failedPath);
+    if (!editor) {
+        Prompts::warn(this, QStringLiteral("食品カタログのファイル %1 を開けません。")
+                                .arg(QDir::toNativeSeparators(failedPath)));
+        return;
+    }
+    FoodEditorDialog dialog(std::move(*editor), m_document.log(), installedCatalogDir(),
+                            userCatalogDir(), this);
+    if (dialog.exec() != QDialog::Accepted || dialog.savedDir().isEmpty())
+        return;
+    const QString where = QDir::toNativeSeparators(dialog.savedDir());
+    // The files are saved; a catalog that cannot be read back keeps the
+    // figures in use until the next start.
+    if (const std::optional<CatalogError> error = m_catalog.LoadFoodCatalog(dialog.savedDir())) {
+        Prompts::warn(this, QStringLiteral("食品の一覧を %1 に保存しましたが、読み込み直せませんでした: %2")
+                                .arg(where, QDir::toNativeSeparators(error->path)));
+        return;
+    }
+    emit catalogReloaded();
+    statusBar()->showMessage(QStringLiteral("食品の一覧を %1 に保存しました。").arg(where));
 }

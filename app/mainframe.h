@@ -7,6 +7,7 @@
 class CPomariDoc;
 class CPomariView;
 class DocumentCommands;
+class FoodCatalog;
 class QAction;
 class QLabel;
 class QMenu;
@@ -22,8 +23,10 @@ public:
     static constexpr int kWidth = 600;
     static constexpr int kHeight = 360;
 
-    CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands &commands,
-               const RecentFileList &recentFiles, QWidget *parent = nullptr);
+    // catalog is the one the view shows; the food editor reloads it.
+    CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &catalog,
+               DocumentCommands &commands, const RecentFileList &recentFiles,
+               QWidget *parent = nullptr);
 
     CPomariView *view() const { return m_view; }
 
@@ -34,6 +37,10 @@ public:
 public slots:
     void updateRecentFileActions();
     void updateCaption();
+
+signals:
+    // The food editor saved the catalog and it was read again.
+    void catalogReloaded();
 
 protected:
     bool event(QEvent *event) override;
@@ -47,9 +54,11 @@ private:
     void createToolBar();
     void createStatusBar();
     void about();
+    void editFoods();
 
     CPomariDoc &m_document;
     CPomariView *m_view;
+    FoodCatalog &m_catalog;
     DocumentCommands &m_commands;
     const RecentFileList &m_recentFiles;
 
@@ -75,4 +84,6 @@ private:
     // Going to a date: 日付を指定 and 今日 in 操作, Alt+arrows by key only.
     QAction *m_goToDateAction = nullptr;
     QAction *m_todayAction = nullptr;
+    // The food editor, at the end of 操作.
+    QAction *m_foodEditorAction = nullptr;
 };

@@ -142,6 +142,22 @@ void warn(QWidget *parent, const QString &text)
     box.exec();
 }
 
+void inform(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, kCaption, text, QMessageBox::Ok, boxParent(parent));
+    box.setObjectName(QStringLiteral("informationBox"));
+    box.exec();
+}
+
+bool confirm(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, kCaption, question, QMessageBox::Yes | QMessageBox::No,
+                    boxParent(parent));
+    box.setObjectName(QStringLiteral("confirmBox"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString openFileName(QWidget *parent)
 {
     QFileDialog dialog(parent, QStringLiteral("開く"));

@@ -32,7 +32,7 @@ private slots:
     void init();
     void cleanup();
 
-    void commandIsLastInTheMenuAndAfterNextDayOnTheBar();
+    void commandEndsTheDayCommandsInTheMenuAndFollowsNextDayOnTheBar();
     void typicalDayByKeyboard();
 
 private:
@@ -85,7 +85,7 @@ void TestQuickAdd::type(const QString &text)
     }
 }
 
-void TestQuickAdd::commandIsLastInTheMenuAndAfterNextDayOnTheBar()
+void TestQuickAdd::commandEndsTheDayCommandsInTheMenuAndFollowsNextDayOnTheBar()
 {
     QAction *quickAdd = m_rig->action("actionQuickAdd");
     QVERIFY(quickAdd);
@@ -97,7 +97,9 @@ void TestQuickAdd::commandIsLastInTheMenuAndAfterNextDayOnTheBar()
 
     auto *menu = m_rig->frame->findChild<QMenu *>(QStringLiteral("operationMenu"));
     QVERIFY(menu);
-    QCOMPARE(menu->actions().constLast(), quickAdd);
+    // After the original commands; only the food editor follows it.
+    const QList<QAction *> items = menu->actions();
+    QCOMPARE(items.value(items.indexOf(quickAdd) + 1), m_rig->action("actionFoodEditor"));
     auto *bar = m_rig->frame->findChild<QToolBar *>(QStringLiteral("toolBar"));
     QVERIFY(bar);
     const QList<QAction *> buttons = bar->actions();
