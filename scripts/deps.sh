@@ -10,7 +10,7 @@ packages=(
   fonts-ipafont-gothic tzdata
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth xdotool
   desktop-file-utils shared-mime-info xdg-utils
   libfile-mimeinfo-perl libglib2.0-bin file dpkg-dev
   appstream lintian man-db poppler-utils
