@@ -28,13 +28,14 @@ struct ModeSpec
     qsizetype minFiles;      // file arguments after the options
     qsizetype maxFiles;
     QString files;           // those arguments in the usage line
-    std::vector<OptionSpec> options = {}; // options of this mode alone, each with a value
+    std::vector<OptionSpec> options = {}; // options of this mode alone
 };
 
 const std::array<ModeSpec, 11> &modeTable()
 {
     static const std::array<ModeSpec, 11> table = {{
-        {Mode::Window, {}, true, 0, 1, u"[FILE]"_s},
+        {Mode::Window, {}, true, 0, 1, u"[FILE]"_s,
+         {{{u"quick-add"_s}, {}, u"Open the window on today with the quick add dialog."_s}}},
         {Mode::Day,
          {{u"day"_s}, u"DATE"_s,
           u"Print the meals and calories of DATE (YYYY-MM-DD or today) in the log FILE, "
@@ -113,7 +114,8 @@ QString usageLine(const ModeSpec &spec)
     if (!spec.option.valueName.isEmpty())
         line += u' ' + spec.option.valueName;
     for (const OptionSpec &option : spec.options)
-        line += u" ["_s + dashed(option.names.first()) + u' ' + option.valueName + u']';
+        line += u" ["_s + dashed(option.names.first())
+                + (option.valueName.isEmpty() ? QString() : u' ' + option.valueName) + u']';
     if (spec.takesCatalog)
         line += u" [--catalog DIR]"_s;
     if (!spec.files.isEmpty())
@@ -239,8 +241,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
                 continue;
             if (&spec != chosen)
                 return refused(u"%1 does not apply to %2"_s.arg(dashed(name), modeName), chosen);
+            // A switch is kept with an empty value.
             QString optionValue;
-            if (!singleValue(parser, option, optionValue, error))
+            if (!option.valueName.isEmpty() && !singleValue(parser, option, optionValue, error))
                 return refused(error, chosen);
             result.modeOptions.insert(name, optionValue);
         }

@@ -2,8 +2,11 @@
 
 #include "pomaridoc.h"
 #include "prompts.h"
+#include "savelog.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
 
 DocumentCommands::DocumentCommands(CPomariDoc &document, RecentFileList &recentFiles,
@@ -150,6 +153,22 @@ bool DocumentCommands::saveTo(const QString &path)
         return false;
     }
     rememberRecent(path);
+    return true;
+}
+
+bool DocumentCommands::exportTo(const QString &title, const Prompts::FileType &type,
+                                const QString &proposed, const QByteArray &bytes)
+{
+    const QString path = Prompts::saveFileName(m_dialogParent, title, proposed, type);
+    if (path.isEmpty())
+        return false;
+    const RecordStatus status = writeFileAtomically(
+        path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); });
+    if (!status.ok()) {
+        Prompts::warn(m_dialogParent, saveFailureMessage(status));
+        return false;
+    }
+    emit statusMessage(QStringLiteral("%1 に書き出しました。").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

@@ -40,6 +40,12 @@ public:
     // Whether the log may be closed: offers to save a modified log.
     bool saveModified();
 
+    // Asks where to write an export of the log (title and type for the file
+    // dialog) and writes bytes there atomically; false when cancelled or
+    // failed (the user has been told why).
+    bool exportTo(const QString &title, const Prompts::FileType &type, const QString &proposed,
+                  const QByteArray &bytes);
+
     // The name proposed by save as for a log without a file.
     static QString proposedFileName(const QString &title);
 

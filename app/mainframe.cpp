@@ -1,13 +1,17 @@
 #include "mainframe.h"
 
 #include "aboutdlg.h"
+#include "csvexport.h"
+#include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
 #include "foodeditordialog.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
 #include "prompts.h"
+#include "rangedialog.h"
 #include "recentfilelist.h"
+#include "settingsdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -61,6 +65,7 @@ QAction *makeAction(QObject *parent, const char *objectName, const QString &text
 
 CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &catalog,
                        DocumentCommands &commands, const RecentFileList &recentFiles,
+                       DailyTarget &dailyTarget,
                        QWidget *parent)
     : QMainWindow(parent)
     , m_document(document)
@@ -68,6 +73,7 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     , m_catalog(catalog)
     , m_commands(commands)
     , m_recentFiles(recentFiles)
+    , m_dailyTarget(dailyTarget)
 {
     setObjectName(QStringLiteral("mainFrame"));
     // A fixed frame: no maximize box, no sizing border.
@@ -98,6 +104,18 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
             [bar = statusBar()](const QString &text) { bar->showMessage(text); });
     updateRecentFileActions();
     setWindowTitle(QStringLiteral("ハルモ"));
+
+    // The shown day's total against the target, whenever either changes.
+    const auto showTarget = [this](qint64 total) {
+        m_targetLabel->setText(targetStatusText(total, m_dailyTarget.kcal()));
+    };
+    connect(m_view, &CPomariView::dayShown, this,
+            [showTarget](QDate, qint64 total) { showTarget(total); });
+    connect(&m_dailyTarget, &DailyTarget::changed, m_view, &CPomariView::refresh);
+    m_view->refresh();
+    // An answer about unsaved changes holds until the log changes again.
+    connect(&document, &CPomariDoc::contentsChanged, this, [this] { m_changesSettled = false; });
+    connect(&document, &CPomariDoc::logReplaced, this, [this] { m_changesSettled = false; });
 }
 
 void CMainFrame::createActions()
@@ -234,6 +252,14 @@ void CMainFrame::createActions()
     connect(stepForward, &QAction::triggered, m_view, &CPomariView::OnNextDay);
     addActions({stepBack, stepForward});
 
+    m_exportCsvAction = makeAction(this, "actionExportCsv",
+                                   QStringLiteral("CSV ファイルにエクスポート(&E)..."),
+                                   QStringLiteral("期間の食事を表計算ソフトで読める CSV ファイルに書き出す"));
+    connect(m_exportCsvAction, &QAction::triggered, this, &CMainFrame::exportCsv);
+    m_settingsAction = makeAction(this, "actionSettings", QStringLiteral("設定(&O)..."),
+                                  QStringLiteral("1 日の目標カロリーを設定"));
+    connect(m_settingsAction, &QAction::triggered, this, &CMainFrame::editSettings);
+
     m_foodEditorAction = makeAction(this, "actionFoodEditor", QStringLiteral("食品の登録と編集(&F)..."),
                                     QStringLiteral("食品の一覧に食品を登録、編集、削除します"));
     connect(m_foodEditorAction, &QAction::triggered, this, &CMainFrame::editFoods);
@@ -253,6 +279,8 @@ void CMainFrame::createMenus()
         fileMenu->addAction(action);
     fileMenu->addSeparator();
     fileMenu->addAction(m_exitAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_exportCsvAction);
 
     QMenu *editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     editMenu->setObjectName(QStringLiteral("editMenu"));
@@ -273,6 +301,10 @@ void CMainFrame::createMenus()
     operationMenu->addAction(m_todayAction);
     operationMenu->addAction(m_quickAddAction);
     operationMenu->addAction(m_foodEditorAction);
+
+    QMenu *toolsMenu = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
+    toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    toolsMenu->addAction(m_settingsAction);
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -319,6 +351,10 @@ void CMainFrame::createStatusBar()
     m_readyLabel->setObjectName(QStringLiteral("readyLabel"));
     m_readyLabel->setIndent(4);
     bar->addWidget(m_readyLabel, 1);
+    m_targetLabel = new QLabel(bar);
+    m_targetLabel->setObjectName(QStringLiteral("targetIndicator"));
+    m_targetLabel->setAlignment(Qt::AlignCenter);
+    bar->addPermanentWidget(m_targetLabel);
     const std::pair<const char *, QString> indicators[] = {{"capIndicator", QStringLiteral("CAP")},
                                                            {"numIndicator", QStringLiteral("NUM")},
                                                            {"scrlIndicator", QStringLiteral("SCRL")}};
@@ -376,9 +412,47 @@ void CMainFrame::about()
     dialog.exec();
 }
 
+void CMainFrame::exportCsv()
+{
+    RangeDialog dialog(QStringLiteral("CSV ファイルにエクスポート"), monthOf(m_view->cursor().date()),
+                       this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const DateRange range = dialog.range();
+    m_commands.exportTo(QStringLiteral("CSV ファイルにエクスポート"),
+                        {QStringLiteral("CSV ファイル (*.csv)"), QStringLiteral("csv")},
+                        QStringLiteral("pomari-%1-%2.csv")
+                            .arg(range.first.toString(u"yyyyMMdd"), range.last.toString(u"yyyyMMdd")),
+                        ::exportCsv(m_document.log(), m_view->catalog(), range).bytes);
+}
+
+void CMainFrame::editSettings()
+{
+    SettingsDialog dialog(m_dailyTarget, this);
+    dialog.exec();
+}
+
+bool CMainFrame::settleChanges()
+{
+    m_changesSettled = m_changesSettled || m_commands.saveModified();
+    return m_changesSettled;
+}
+
+bool CMainFrame::changesSettled() const
+{
+    return m_changesSettled;
+}
+
+bool CMainFrame::commitData(bool mayAsk)
+{
+    // Unasked, nothing is decided for the user: the log-out goes on and the
+    // recovery copy keeps the changes for the next start.
+    return !mayAsk || settleChanges();
+}
+
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (m_commands.saveModified())
+    if (settleChanges())
         event->accept();
     else
         event->ignore();

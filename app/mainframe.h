@@ -6,6 +6,7 @@
 
 class CPomariDoc;
 class CPomariView;
+class DailyTarget;
 class DocumentCommands;
 class FoodCatalog;
 class QAction;
@@ -26,6 +27,7 @@ public:
     // catalog is the one the view shows; the food editor reloads it.
     CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &catalog,
                DocumentCommands &commands, const RecentFileList &recentFiles,
+               DailyTarget &dailyTarget,
                QWidget *parent = nullptr);
 
     CPomariView *view() const { return m_view; }
@@ -33,6 +35,14 @@ public:
     // Empties the message pane while the pointer is over a command without
     // a prompt string; false brings back the idle text.
     void showNoPrompt(bool pointed);
+
+    // The session manager is about to end the session: the same offer to
+    // save as closing the window, when it lets the program ask (mayAsk).
+    // False to cancel the log-out. Unasked, the changes stay unsaved.
+    bool commitData(bool mayAsk);
+    // Whether the user has saved or let go the log's changes since it last
+    // changed, so that nothing of it is left to recover.
+    bool changesSettled() const;
 
 public slots:
     void updateRecentFileActions();
@@ -54,6 +64,10 @@ private:
     void createToolBar();
     void createStatusBar();
     void about();
+    void exportCsv();
+    void editSettings();
+    // Asks about unsaved changes, once per change of the log.
+    bool settleChanges();
     void editFoods();
 
     CPomariDoc &m_document;
@@ -61,6 +75,8 @@ private:
     FoodCatalog &m_catalog;
     DocumentCommands &m_commands;
     const RecentFileList &m_recentFiles;
+    DailyTarget &m_dailyTarget;
+    bool m_changesSettled = false;
 
     QAction *m_newAction = nullptr;
     QAction *m_openAction = nullptr;
@@ -84,6 +100,10 @@ private:
     // Going to a date: 日付を指定 and 今日 in 操作, Alt+arrows by key only.
     QAction *m_goToDateAction = nullptr;
     QAction *m_todayAction = nullptr;
+    // The daily target: 設定 in ツール, the status pane; CSV export in ファイル.
+    QAction *m_settingsAction = nullptr;
+    QAction *m_exportCsvAction = nullptr;
+    QLabel *m_targetLabel = nullptr;
     // The food editor, at the end of 操作.
     QAction *m_foodEditorAction = nullptr;
 };

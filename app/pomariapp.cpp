@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "crashrecovery.h"
+#include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
 #include "foodcatalog.h"
@@ -15,7 +16,9 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QSettings>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTranslator>
 
@@ -65,10 +68,16 @@ std::optional<int> CPomariApp::InitInstance()
     QApplication::setFont(FormTemplate::dialogFont(QStringLiteral("MS UI Gothic"), 9));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/hicolor/48x48/apps/pomari.png")));
 
+    m_dailyTarget = std::make_unique<DailyTarget>();
     {
         QSettings settings = settingsStore();
         m_recentFiles.read(settings);
+        m_dailyTarget->read(settings);
     }
+    connect(m_dailyTarget.get(), &DailyTarget::changed, this, [this] {
+        QSettings settings = settingsStore();
+        m_dailyTarget->write(settings);
+    });
 
     // main() has refused arguments the window does not take.
     const CommandLine commandLine = parseCommandLine(m_arguments);
@@ -89,7 +98,8 @@ std::optional<int> CPomariApp::InitInstance()
     m_history = std::make_unique<EditHistory>(*m_document);
     auto *view = new CPomariView(*m_document, *m_catalog, *m_history);
     m_commands = std::make_unique<DocumentCommands>(*m_document, m_recentFiles);
-    m_frame = std::make_unique<CMainFrame>(*m_document, view, *m_catalog, *m_commands, m_recentFiles);
+    m_frame = std::make_unique<CMainFrame>(*m_document, view, *m_catalog, *m_commands,
+                                           m_recentFiles, *m_dailyTarget);
 
     // Declining to open a file another run has open leaves an empty log.
     if (!files.isEmpty() && m_commands->confirmOpenShared(files.first())
@@ -106,6 +116,13 @@ std::optional<int> CPomariApp::InitInstance()
                 .arg(folder));
     });
     offerRecovery();
+    // A log-out asks about unsaved changes as closing the window does.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        if (!m_frame->commitData(manager.allowsInteraction()))
+            manager.cancel();
+    });
+    if (commandLine.modeOptions.contains(QStringLiteral("quick-add")))
+        QTimer::singleShot(0, view, &CPomariView::OnQuickAdd);
     return std::nullopt;
 }
 
@@ -157,9 +174,9 @@ void CPomariApp::restoreFailed(const QString &originalPath)
 
 int CPomariApp::ExitInstance(int status)
 {
-    // A clean exit: whatever the user chose for the log, nothing is left
-    // to recover.
-    if (m_recovery)
+    // The user chose what became of the changes: nothing is left to
+    // recover. A session that ended without asking keeps the copy.
+    if (m_recovery && (!m_document->IsModified() || m_frame->changesSettled()))
         m_recovery->removeCopy();
     QSettings settings = settingsStore();
     m_recentFiles.write(settings);

@@ -12,6 +12,7 @@ class CMainFrame;
 class CrashRecovery;
 class CPomariDoc;
 class CPomariView;
+class DailyTarget;
 class DocumentCommands;
 class EditHistory;
 class FoodCatalog;
@@ -42,6 +43,7 @@ public:
     CMainFrame *mainFrame() const { return m_frame.get(); }
     CPomariView *view() const;
     const RecentFileList &recentFiles() const { return m_recentFiles; }
+    DailyTarget &dailyTarget() const { return *m_dailyTarget; }
 
 private:
     void loadTranslations();
@@ -50,6 +52,7 @@ private:
 
     QStringList m_arguments;
     RecentFileList m_recentFiles;
+    std::unique_ptr<DailyTarget> m_dailyTarget;
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<CPomariDoc> m_document;
     std::unique_ptr<FoodCatalog> m_catalog;

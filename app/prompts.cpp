@@ -20,20 +20,35 @@ QWidget *boxParent(QWidget *parent)
     return parent && parent->window()->isVisible() ? parent : nullptr;
 }
 
-QStringList nameFilters()
-{
-    return {QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")};
-}
+const FileType kRecordFile{QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("pmr")};
 
-QString runFileDialog(QFileDialog &dialog)
+QString runFileDialog(QFileDialog &dialog, const FileType &type)
 {
     // Qt's own dialog: the same look on every desktop, in Japanese, and
     // reachable by tests.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(nameFilters());
+    dialog.setNameFilters({type.filter, QStringLiteral("すべてのファイル (*.*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+// A box with the program's caption, found by tests under objectName.
+void setUpBox(QMessageBox &box, const char *objectName, const QString &detail = {})
+{
+    box.setWindowTitle(kCaption);
+    box.setObjectName(QLatin1String(objectName));
+    box.setInformativeText(detail);
+}
+
+// A question answered with はい or いいえ; true for はい.
+bool askYesNo(QWidget *parent, QMessageBox::Icon icon, const char *objectName, const QString &text,
+              const QString &detail, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, kCaption, text, QMessageBox::Yes | QMessageBox::No, boxParent(parent));
+    setUpBox(box, objectName, detail);
+    box.setDefaultButton(defaultButton);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace
@@ -43,7 +58,7 @@ SaveChoice askSaveChanges(QWidget *parent, const QString &name)
     QMessageBox box(QMessageBox::Question, kCaption,
                     QStringLiteral("%1 への変更を保存しますか?").arg(name),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, boxParent(parent));
-    box.setObjectName(QStringLiteral("saveChangesBox"));
+    setUpBox(box, "saveChangesBox");
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
@@ -58,16 +73,13 @@ SaveChoice askSaveChanges(QWidget *parent, const QString &name)
 
 bool askRestore(QWidget *parent, const QString &name, const QDateTime &written)
 {
-    QMessageBox box(QMessageBox::Question, kCaption,
+    return askYesNo(parent, QMessageBox::Question, "restoreBox",
                     QStringLiteral("前回 Pomari が正しく終了しなかったため、%1 に保存されていない変更が残っています。"
                                    "復元しますか?")
                         .arg(name),
-                    QMessageBox::Yes | QMessageBox::No, boxParent(parent));
-    box.setObjectName(QStringLiteral("restoreBox"));
-    box.setInformativeText(QStringLiteral("最後に記録した日時: %1")
-                               .arg(QLocale().toString(written, QLocale::ShortFormat)));
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+                    QStringLiteral("最後に記録した日時: %1")
+                        .arg(QLocale().toString(written, QLocale::ShortFormat)),
+                    QMessageBox::Yes);
 }
 
 ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name)
@@ -76,9 +88,8 @@ ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name)
                     QStringLiteral("%1 は、このウィンドウで読み込んだ後に、ほかのウィンドウまたは"
                                    "プログラムによって変更されています。")
                         .arg(name),
-                    QMessageBox::NoButton, parent);
-    box.setObjectName(QStringLiteral("conflictBox"));
-    box.setInformativeText(QStringLiteral("上書きすると、ディスク上の変更は失われます。"));
+                    QMessageBox::NoButton, boxParent(parent));
+    setUpBox(box, "conflictBox", QStringLiteral("上書きすると、ディスク上の変更は失われます。"));
     QPushButton *overwrite = box.addButton(QStringLiteral("上書き"), QMessageBox::DestructiveRole);
     overwrite->setObjectName(QStringLiteral("overwriteButton"));
     QPushButton *saveAs = box.addButton(QStringLiteral("名前を付けて保存"), QMessageBox::AcceptRole);
@@ -97,65 +108,51 @@ ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name)
 
 bool askReload(QWidget *parent, const QString &name)
 {
-    QMessageBox box(QMessageBox::Question, kCaption,
+    return askYesNo(parent, QMessageBox::Question, "reloadBox",
                     QStringLiteral("%1 は、ほかのウィンドウまたはプログラムによって変更されました。"
                                    "読み込み直しますか?")
                         .arg(name),
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("reloadBox"));
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+                    {}, QMessageBox::Yes);
 }
 
 bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDateTime &since)
 {
-    QMessageBox box(QMessageBox::Warning, kCaption,
-                    QStringLiteral("%1 は、ほかの Pomari で開かれています。それでも開きますか?").arg(name),
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("openSharedBox"));
     QString detail = QStringLiteral("両方で編集すると、あとから保存した方の変更が先に保存した方を上書きします。");
     if (pid > 0)
         detail += QStringLiteral("\n開いているプロセス: %1").arg(pid);
     if (since.isValid())
         detail += QStringLiteral("\n開いた日時: %1").arg(QLocale().toString(since.toLocalTime(), QLocale::ShortFormat));
-    box.setInformativeText(detail);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return askYesNo(parent, QMessageBox::Warning, "openSharedBox",
+                    QStringLiteral("%1 は、ほかの Pomari で開かれています。それでも開きますか?").arg(name),
+                    detail, QMessageBox::No);
 }
 
 bool askReplaceOthersFile(QWidget *parent, const QString &path)
 {
-    QMessageBox box(QMessageBox::Warning, kCaption,
+    return askYesNo(parent, QMessageBox::Warning, "replaceOthersFileBox",
                     QStringLiteral("%1 はほかのユーザーのファイルです。保存すると、所有者があなたに変わります。"
                                    "上書きしますか?")
                         .arg(path),
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("replaceOthersFileBox"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+                    {}, QMessageBox::No);
 }
 
 void warn(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, boxParent(parent));
-    box.setObjectName(QStringLiteral("warningBox"));
+    setUpBox(box, "warningBox");
     box.exec();
 }
 
 void inform(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Information, kCaption, text, QMessageBox::Ok, boxParent(parent));
-    box.setObjectName(QStringLiteral("informationBox"));
+    setUpBox(box, "informationBox");
     box.exec();
 }
 
 bool confirm(QWidget *parent, const QString &question)
 {
-    QMessageBox box(QMessageBox::Question, kCaption, question, QMessageBox::Yes | QMessageBox::No,
-                    boxParent(parent));
-    box.setObjectName(QStringLiteral("confirmBox"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return askYesNo(parent, QMessageBox::Question, "confirmBox", question, {}, QMessageBox::No);
 }
 
 QString openFileName(QWidget *parent)
@@ -164,18 +161,24 @@ QString openFileName(QWidget *parent)
     dialog.setObjectName(QStringLiteral("openDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return runFileDialog(dialog);
+    return runFileDialog(dialog, kRecordFile);
 }
 
 QString saveFileName(QWidget *parent, const QString &proposed)
 {
-    QFileDialog dialog(parent, QStringLiteral("名前を付けて保存"));
+    return saveFileName(parent, QStringLiteral("名前を付けて保存"), proposed, kRecordFile);
+}
+
+QString saveFileName(QWidget *parent, const QString &title, const QString &proposed,
+                     const FileType &type)
+{
+    QFileDialog dialog(parent, title);
     dialog.setObjectName(QStringLiteral("saveAsDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("pmr"));
+    dialog.setDefaultSuffix(type.suffix);
     dialog.selectFile(proposed);
-    return runFileDialog(dialog);
+    return runFileDialog(dialog, type);
 }
 
 } // namespace Prompts

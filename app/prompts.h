@@ -39,5 +39,13 @@ bool confirm(QWidget *parent, const QString &question);
 // The file dialogs; an empty path when cancelled.
 QString openFileName(QWidget *parent);
 QString saveFileName(QWidget *parent, const QString &proposed);
+// A kind of file other than the log: its name filter and default suffix.
+struct FileType
+{
+    QString filter; // CSV ファイル (*.csv)
+    QString suffix; // csv
+};
+QString saveFileName(QWidget *parent, const QString &title, const QString &proposed,
+                     const FileType &type);
 
 } // namespace Prompts

@@ -83,6 +83,7 @@ void CPomariView::refresh()
     for (const Meal meal : kMeals)
         fillList(m_lists[meal], summary.entries(meal));
     m_totalLabel->setText(summary.m_totalText);
+    emit dayShown(m_cursor.date(), summary.m_total);
 }
 
 void CPomariView::showDate(QDate date)

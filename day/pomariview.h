@@ -27,6 +27,7 @@ public:
                 QWidget *parent = nullptr, const CalendarCursor &cursor = CalendarCursor());
 
     EditHistory &history() const { return m_history; }
+    const FoodCatalog &catalog() const { return m_catalog; }
 
     QString GetDateKey() const { return m_cursor.GetDateKey(); }
     const CalendarCursor &cursor() const { return m_cursor; }
@@ -58,6 +59,8 @@ public slots:
 signals:
     // A note for the status bar.
     void statusMessage(const QString &text);
+    // The day shown and its total, after every refresh.
+    void dayShown(QDate date, qint64 total);
 
 private:
     // Appends other to the shown day as one step named what.

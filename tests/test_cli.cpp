@@ -834,13 +834,13 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{.name = "WindowTakesOneFileWithoutDisplay",
                 .arguments = {"leap.pmr", "days.json"}, .display = Display::None, .status = 1,
                 .errParts = {"unexpected argument \"days.json\" for the window\n"
-                             "Usage: pomari [--catalog DIR] [FILE]\n"}},
+                             "Usage: pomari [--quick-add] [--catalog DIR] [FILE]\n"}},
         CliCase{.name = "WindowTakesOneFileWithDisplay", .arguments = {"leap.pmr", "days.json"},
                 .display = Display::Offscreen, .status = 1,
                 .errParts = {"unexpected argument \"days.json\" for the window\n"}},
         // Help without a display.
         CliCase{.name = "HelpWithoutDisplay", .arguments = {"--help"}, .display = Display::None,
-                .outPart = "Usage: pomari [--catalog DIR] [FILE]\n"
+                .outPart = "Usage: pomari [--quick-add] [--catalog DIR] [FILE]\n"
                            "       pomari --day DATE [--catalog DIR] [FILE]\n"},
         CliCase{.name = "HelpAllWithoutDisplay", .arguments = {"--help-all"},
                 .display = Display::None, .outPart = "\n  -platform NAME[:OPTIONS]"},
@@ -898,7 +898,14 @@ INSTANTIATE_TEST_SUITE_P(
                 .errParts = {"--from does not apply to --export-json\n"
                              "Usage: pomari --export-json FILE\n"}},
         CliCase{.name = "ImportOfDatesSaysNothing",
-                .arguments = {"--import-json", "days.json", "out.pmr"}, .writes = "out.pmr"}),
+                .arguments = {"--import-json", "days.json", "out.pmr"}, .writes = "out.pmr"},
+        // The window's own switch.
+        CliCase{.name = "QuickAddIsTheWindows",
+                .arguments = {"--day", "2020-02-29", "--quick-add"}, .status = 1,
+                .errParts = {"--quick-add does not apply to --day\n"}},
+        CliCase{.name = "QuickAddTakesNoValue",
+                .arguments = {"--quick-add=yes", "leap.pmr"}, .display = Display::None, .status = 1,
+                .errParts = {"--quick-add"}}),
     [](const ::testing::TestParamInfo<CliCase> &info) { return info.param.name; });
 
 } // namespace

@@ -157,7 +157,7 @@ MainWindowRig::MainWindowRig(QDate date, const QString &catalogDir)
     ensureModalWatchdog();
     catalogLoaded = !catalog.LoadFoodCatalog(catalogDir).has_value();
     view = new CPomariView(document, catalog, history, nullptr, CalendarCursor(date));
-    frame = std::make_unique<CMainFrame>(document, view, catalog, commands, recentFiles);
+    frame = std::make_unique<CMainFrame>(document, view, catalog, commands, recentFiles, dailyTarget);
 }
 
 MainWindowRig::~MainWindowRig() = default;

@@ -4,6 +4,7 @@
 // catalog written to disk, the main window built from its parts at a fixed
 // date, a driver for modal dialogs, and the record file's byte forms.
 
+#include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
 #include "foodcatalog.h"
@@ -68,6 +69,7 @@ public:
     FoodCatalog catalog;
     EditHistory history{document};
     RecentFileList recentFiles;
+    DailyTarget dailyTarget;
     DocumentCommands commands{document, recentFiles};
     std::unique_ptr<CMainFrame> frame;
     CPomariView *view = nullptr;

@@ -4,6 +4,7 @@
 
 #include "../docfixture.h"
 #include "crashrecovery.h"
+#include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
 #include "fileguard.h"
@@ -255,6 +256,7 @@ private:
     FoodCatalog m_catalog;
     std::unique_ptr<EditHistory> m_history;
     RecentFileList m_recent;
+    DailyTarget m_target;
     std::unique_ptr<DocumentCommands> m_commands;
     std::unique_ptr<CMainFrame> m_frame;
 };
@@ -297,7 +299,7 @@ void FileCommandsTest::makeWindow()
     auto *view = new CPomariView(*m_doc, m_catalog, *m_history, nullptr,
                                  CalendarCursor(QDate(2020, 2, 1)));
     m_commands = std::make_unique<DocumentCommands>(*m_doc, m_recent);
-    m_frame = std::make_unique<CMainFrame>(*m_doc, view, m_catalog, *m_commands, m_recent);
+    m_frame = std::make_unique<CMainFrame>(*m_doc, view, m_catalog, *m_commands, m_recent, m_target);
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
 }

@@ -515,7 +515,10 @@ void TestMainWindow::menus_data()
                                          QStringLiteral("-"),
                                          QStringLiteral("!最近使ったファイル"),
                                          QStringLiteral("-"),
-                                         QStringLiteral("アプリケーションの終了(&X)")};
+                                         QStringLiteral("アプリケーションの終了(&X)"),
+                                         // Added after the original items.
+                                         QStringLiteral("-"),
+                                         QStringLiteral("CSV ファイルにエクスポート(&E)...")};
     // Added to the original menus, between ファイル and 操作; greyed with
     // nothing to undo or redo.
     QTest::newRow("edit") << 1 << QStringLiteral("編集(&E)")
@@ -534,7 +537,9 @@ void TestMainWindow::menus_data()
                                               QStringLiteral("今日(&T)\tCtrl+T"),
                                               QStringLiteral("クイック入力(&Q)...\tCtrl+K"),
                                               QStringLiteral("食品の登録と編集(&F)...")};
-    QTest::newRow("help") << 3 << QStringLiteral("ヘルプ(&H)")
+    QTest::newRow("tools") << 3 << QStringLiteral("ツール(&T)")
+                           << QStringList{QStringLiteral("設定(&O)...")};
+    QTest::newRow("help") << 4 << QStringLiteral("ヘルプ(&H)")
                           << QStringList{QStringLiteral("バージョン情報 Pomari(&A)...")};
 }
 
@@ -546,7 +551,7 @@ void TestMainWindow::menus()
 
     MainWindowRig rig(kLeapDay, m_catalogDir);
     const QList<QAction *> bar = rig.frame->menuBar()->actions();
-    QCOMPARE(bar.size(), 4);
+    QCOMPARE(bar.size(), 5);
     QMenu *menu = bar.at(position)->menu();
     QVERIFY(menu);
     QCOMPARE(menu->title(), title);

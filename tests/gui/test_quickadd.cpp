@@ -3,6 +3,8 @@
 
 #include "guitestsupport.h"
 
+#include "pomariapp.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -34,6 +36,7 @@ private slots:
 
     void commandEndsTheDayCommandsInTheMenuAndFollowsNextDayOnTheBar();
     void typicalDayByKeyboard();
+    void quickAddOptionOpensItOnToday();
 
 private:
     // Sends one key to the widget with the focus, as the keyboard does, and
@@ -208,6 +211,36 @@ void TestQuickAdd::typicalDayByKeyboard()
         stack.redo();
     QVERIFY(!rig.document.IsModified());
     QCOMPARE(rig.viewEntries("dinnerList"), QStringList{dish + QStringLiteral("(400kcal)")});
+}
+
+void TestQuickAdd::quickAddOptionOpensItOnToday()
+{
+    m_rig.reset();
+    // The desktop entry's クイック入力 action: the window on today, the
+    // dialog open over it; what is added there is today's.
+    CPomariApp app({QStringLiteral("pomari"), QStringLiteral("--quick-add"), QStringLiteral("--catalog"),
+                    QStringLiteral(POMARI_SOURCE_CATALOG_DIR)});
+    // The dialog opens once start-up is over, from the event loop.
+    QVERIFY(!app.InitInstance());
+    ModalExpectation expectation(QStringLiteral("quickAddDialog"), [&](QWidget *dialog) {
+        QVERIFY(app.mainFrame()->isVisible());
+        QVERIFY(dialog->windowTitle().startsWith(dayCaption(CalendarCursor(QDate::currentDate()))));
+        auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("quickAddQuery"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(query));
+        type(QStringLiteral("ごはん"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    });
+    GUITEST_FINISH_MODAL(expectation);
+    QCOMPARE(app.view()->cursor().date(), QDate::currentDate());
+    const DayEntries today = app.document()->log().day(app.view()->GetDateKey());
+    int foods = 0;
+    for (const Meal meal : kMeals)
+        foods += today[meal] ? int(today[meal]->size()) : 0;
+    QCOMPARE(foods, 1);
+    app.document()->SetModifiedFlag(false);
+    app.ExitInstance(0);
 }
 
 QTEST_MAIN(TestQuickAdd)

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,8 +46,9 @@ namespace {
 const char *const kChildFlag = "--crash-child";
 const QString kKey = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 
-// Presses OK on the first message box that comes up (answer Yes or No).
-void answerNextBox(QMessageBox::StandardButton answer, QString *text = nullptr)
+// Presses a button on the first message box that comes up (answer Yes,
+// No or Cancel); the timer that waits for it is returned.
+QTimer *answerNextBox(QMessageBox::StandardButton answer, QString *text = nullptr)
 {
     auto *timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(10);
@@ -60,6 +62,7 @@ void answerNextBox(QMessageBox::StandardButton answer, QString *text = nullptr)
         }
     });
     timer->start();
+    return timer;
 }
 
 // Answers the message boxes that come up, in order, one answer each, and
@@ -171,6 +174,8 @@ private slots:
     void unwritableRecoveryFolderIsReportedOnce();
     void nothingLeftWhenThereIsNothingToLose_data();
     void nothingLeftWhenThereIsNothingToLose();
+    void logOutAsksAsClosingDoes_data();
+    void logOutAsksAsClosingDoes();
 
 private:
     QString stateFolder() const { return m_dir->filePath(QStringLiteral("state/pomari")); }
@@ -371,6 +376,81 @@ void RecoveryTest::nothingLeftWhenThereIsNothingToLose()
     QVERIFY(!QFile::exists(recovery.copyPath()));
     // Nothing at all: no path or lock file left behind either.
     QCOMPARE(QDir(stateFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void RecoveryTest::logOutAsksAsClosingDoes_data()
+{
+    // None: the session manager does not let the program ask.
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("logOutGoesOn");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("copyKept");
+    QTest::newRow("save") << QMessageBox::Yes << true << true << false;
+    QTest::newRow("drop the changes") << QMessageBox::No << true << false << false;
+    QTest::newRow("cancel the log-out") << QMessageBox::Cancel << false << false << true;
+    QTest::newRow("not allowed to ask") << QMessageBox::NoButton << true << false << true;
+}
+
+void RecoveryTest::logOutAsksAsClosingDoes()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, logOutGoesOn);
+    QFETCH(bool, saved);
+    QFETCH(bool, copyKept);
+    const QString file = m_dir->filePath(QStringLiteral("log.pmr"));
+    {
+        CPomariDoc empty;
+        QVERIFY(empty.OnSaveDocument(file).ok());
+    }
+    const QByteArray before = readBytes(file);
+    {
+        CPomariApp app(programArguments(writeCatalog(), file));
+        QVERIFY(!app.InitInstance());
+        addLunch(app.mainFrame(), QStringLiteral("ごはん"));
+        QVERIFY(app.document()->IsModified());
+        QCOMPARE(copiesIn(stateFolder()).size(), 1);
+
+        QString question;
+        QPointer<QTimer> answering = answerNextBox(answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer,
+                                          &question);
+        if (answer == QMessageBox::NoButton) {
+            // The session manager this platform has never lets a program
+            // ask: the request goes through the real signal.
+            auto *manager = qApp->findChild<QSessionManager *>();
+            QVERIFY(manager);
+            QVERIFY(!manager->allowsInteraction());
+            emit qApp->commitDataRequest(*manager);
+        } else {
+            QCOMPARE(app.mainFrame()->commitData(true), logOutGoesOn);
+        }
+        QTest::qWait(30);
+        delete answering.data();
+        QCOMPARE(question.contains(QStringLiteral("変更を保存しますか")),
+                 answer != QMessageBox::NoButton);
+        QCOMPARE(readBytes(file) != before, saved);
+        // Saved, nothing is left to recover; otherwise the copy stays until
+        // the program has ended.
+        QCOMPARE(copiesIn(stateFolder()).size(), saved ? 0 : 1);
+        if (logOutGoesOn) {
+            // The session then ends the program; what was answered is not
+            // asked again.
+            question.clear();
+            answering = answerNextBox(QMessageBox::Cancel, &question);
+            app.ExitInstance(0);
+            QTest::qWait(30);
+            delete answering.data();
+            QVERIFY(question.isEmpty());
+        } else {
+            QVERIFY(app.document()->IsModified());
+            answerNextBox(QMessageBox::No);
+            QVERIFY(app.mainFrame()->close());
+            app.ExitInstance(0);
+            QCOMPARE(copiesIn(stateFolder()).size(), 0);
+            return;
+        }
+    }
+    QCOMPARE(copiesIn(stateFolder()).size(), copyKept ? 1 : 0);
+    QCOMPARE(CrashRecovery::findOrphans(stateFolder()).size(), copyKept ? 1 : 0);
 }
 
 void RecoveryTest::killedRunIsFoundBeforeItIsReaped()

@@ -198,8 +198,9 @@ test_files() {
   expect_eq "desktop-file-validate output" "" "$report"
   local key
   for key in 'Type=Application' 'Name=Pomari' 'Exec=pomari %f' 'Icon=pomari' 'Terminal=false' \
-    'MimeType=application/x-pomari;' 'Actions=new-log;' '[Desktop Action new-log]' \
-    'Name[ja]=新しい記録' 'Exec=pomari'; do
+    'MimeType=application/x-pomari;' 'Actions=new-log;quick-add;' '[Desktop Action new-log]' \
+    'Name[ja]=新しい記録' 'Exec=pomari' '[Desktop Action quick-add]' 'Name[ja]=クイック入力' \
+    'Exec=pomari --quick-add'; do
     grep -qxF "$key" "$entry" || fail "the desktop entry lacks the line $key"
   done
   for key in 'Name\[ja\]' 'GenericName' 'GenericName\[ja\]' 'Comment' 'Comment\[ja\]' \
@@ -351,9 +352,10 @@ test_register() {
   mkdir -p "$(dirname "$program_copy")"
   cp "$program" "$program_copy"
   "$program_copy" --register >/dev/null 2>&1 || fail "--register from [$program_copy] failed"
-  # The main entry opens a file, the new log action starts the program alone.
+  # The main entry opens a file, the new log action starts the program alone,
+  # the quick add action with its option.
   expect_eq "Exec of a program in a folder with a blank and a %" \
-    "Exec=\"$work/my apps 100%%/pomari\" %f"$'\n'"Exec=\"$work/my apps 100%%/pomari\"" \
+    "Exec=\"$work/my apps 100%%/pomari\" %f"$'\n'"Exec=\"$work/my apps 100%%/pomari\""$'\n'"Exec=\"$work/my apps 100%%/pomari\" --quick-add" \
     "$(grep '^Exec=' "$XDG_DATA_HOME/applications/pomari.desktop")"
   local report
   report=$(desktop-file-validate "$XDG_DATA_HOME/applications/pomari.desktop" 2>&1) \
