@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <array>
 
@@ -268,6 +269,19 @@ void TestFoodEditor::roundTripKeepsEveryOtherByte()
     QCOMPARE(rig.viewEntries("breakfastList").value(0), QStringLiteral("パン(160kcal)"));
     QCOMPARE(rig.frame->statusBar()->currentMessage(),
              QStringLiteral("食品の一覧を %1 に保存しました。").arg(QDir::toNativeSeparators(m_catalogDir)));
+    // So does the quick add.
+    ModalExpectation quickAdd(QStringLiteral("quickAddDialog"), [](QWidget *dialog) {
+        auto *query = child<QLineEdit>(dialog, "quickAddQuery");
+        auto *results = child<QTreeWidget>(dialog, "quickAddResults");
+        QVERIFY(query && results);
+        typeText(query, QStringLiteral("ぱん"));
+        QVERIFY(results->currentItem());
+        QCOMPARE(results->currentItem()->text(0), QStringLiteral("パン"));
+        QCOMPARE(results->currentItem()->text(2), QStringLiteral("160"));
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    rig.action("actionQuickAdd")->trigger();
+    GUITEST_FINISH_MODAL(quickAdd);
 }
 
 void TestFoodEditor::refusalsAndQuestionsComeFromTheChecks()
