@@ -6,6 +6,10 @@
 #include "documentcommands.h"
 #include "edithistory.h"
 #include "foodeditordialog.h"
+#include "overviewprint.h"
+#include "overviewsheet.h"
+#include "overviewwindow.h"
+#include "pomariapp.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
 #include "prompts.h"
@@ -20,7 +24,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -260,6 +267,22 @@ void CMainFrame::createActions()
                                   QStringLiteral("1 日の目標カロリーを設定"));
     connect(m_settingsAction, &QAction::triggered, this, &CMainFrame::editSettings);
 
+    // The overview: after the original commands, in 操作 and on the bar;
+    // its print and PDF in ファイル.
+    m_overviewAction = makeAction(this, "actionOverview", QStringLiteral("集計(&S)...\tCtrl+M"),
+                                  QStringLiteral("週や月の合計とグラフを表示"),
+                                  QStringLiteral("集計"));
+    m_overviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_overviewAction->setIcon(QIcon(QStringLiteral(":/toolbar/overview.png")));
+    connect(m_overviewAction, &QAction::triggered, this, &CMainFrame::showOverview);
+    m_printAction = makeAction(this, "actionPrint", QStringLiteral("印刷(&P)...\tCtrl+P"),
+                               QStringLiteral("集計の期間を印刷"));
+    m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(m_printAction, &QAction::triggered, this, &CMainFrame::printOverview);
+    m_pdfAction = makeAction(this, "actionExportPdf", QStringLiteral("PDF に書き出す..."),
+                             QStringLiteral("集計の期間を PDF ファイルに書き出す"));
+    connect(m_pdfAction, &QAction::triggered, this, &CMainFrame::exportOverviewPdf);
+
     m_foodEditorAction = makeAction(this, "actionFoodEditor", QStringLiteral("食品の登録と編集(&F)..."),
                                     QStringLiteral("食品の一覧に食品を登録、編集、削除します"));
     connect(m_foodEditorAction, &QAction::triggered, this, &CMainFrame::editFoods);
@@ -281,6 +304,8 @@ void CMainFrame::createMenus()
     fileMenu->addAction(m_exitAction);
     fileMenu->addSeparator();
     fileMenu->addAction(m_exportCsvAction);
+    fileMenu->addAction(m_printAction);
+    fileMenu->addAction(m_pdfAction);
 
     QMenu *editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     editMenu->setObjectName(QStringLiteral("editMenu"));
@@ -300,6 +325,7 @@ void CMainFrame::createMenus()
     operationMenu->addAction(m_goToDateAction);
     operationMenu->addAction(m_todayAction);
     operationMenu->addAction(m_quickAddAction);
+    operationMenu->addAction(m_overviewAction);
     operationMenu->addAction(m_foodEditorAction);
 
     QMenu *toolsMenu = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
@@ -327,6 +353,7 @@ void CMainFrame::createToolBar()
     toolBar->addAction(m_prevDayAction);
     toolBar->addAction(m_nextDayAction);
     toolBar->addAction(m_quickAddAction);
+    toolBar->addAction(m_overviewAction);
 
     auto *noToolTip = new NoStringsFilter(this, toolBar);
     for (QAction *action : toolBar->actions()) {
@@ -426,6 +453,58 @@ void CMainFrame::exportCsv()
                         ::exportCsv(m_document.log(), m_view->catalog(), range).bytes);
 }
 
+void CMainFrame::showOverview()
+{
+    if (!m_overview) {
+        m_overview = new COverviewWindow(m_document, m_view->catalog(), m_dailyTarget, this);
+        m_overview->readGeometry(QSettings(CPomariApp::kOrganization, CPomariApp::kApplication));
+        connect(m_overview, &COverviewWindow::dayActivated, m_view, &CPomariView::showDate);
+        connect(this, &CMainFrame::catalogReloaded, m_overview, &COverviewWindow::refresh);
+        connect(m_overview, &COverviewWindow::hidden, this, [this] {
+            QSettings settings(CPomariApp::kOrganization, CPomariApp::kApplication);
+            m_overview->writeGeometry(settings);
+        });
+    }
+    if (!m_overview->isVisible())
+        m_overview->showAround(m_view->cursor().date());
+    m_overview->show();
+    m_overview->raise();
+    m_overview->activateWindow();
+}
+
+OverviewSheet CMainFrame::printedSheet() const
+{
+    const DateRange range = m_overview && m_overview->isVisible()
+                                ? m_overview->range()
+                                : monthOf(m_view->cursor().date());
+    return overviewSheet(aggregate(m_document.log(), m_view->catalog(), range),
+                         m_dailyTarget.kcal());
+}
+
+void CMainFrame::printOverview()
+{
+    const OverviewSheet sheet = printedSheet();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    printer.setDocName(QStringLiteral("集計 ") + sheet.title);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("printPreviewDialog"));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [&sheet](QPrinter *target) { paintOverview(*target, sheet); });
+    dialog.exec();
+}
+
+void CMainFrame::exportOverviewPdf()
+{
+    // Made whole in memory and written atomically: a failed write leaves
+    // an existing file as it was, never half a PDF.
+    const OverviewSheet sheet = printedSheet();
+    m_commands.exportTo(QStringLiteral("PDF に書き出す"),
+                        {QStringLiteral("PDF ファイル (*.pdf)"), QStringLiteral("pdf")},
+                        QStringLiteral("集計 %1.pdf").arg(sheet.title), overviewPdf(sheet));
+}
+
 void CMainFrame::editSettings()
 {
     SettingsDialog dialog(m_dailyTarget, this);
@@ -452,10 +531,14 @@ bool CMainFrame::commitData(bool mayAsk)
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (settleChanges())
-        event->accept();
-    else
+    if (!settleChanges()) {
         event->ignore();
+        return;
+    }
+    // Closed with the program, so that its place is remembered.
+    if (m_overview)
+        m_overview->close();
+    event->accept();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *event)

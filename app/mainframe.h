@@ -4,6 +4,7 @@
 
 #include <array>
 
+class COverviewWindow;
 class CPomariDoc;
 class CPomariView;
 class DailyTarget;
@@ -13,6 +14,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class RecentFileList;
+struct OverviewSheet;
 
 // The program's one window: fixed size, with the menu, the tool bar, the
 // status bar and the day view.
@@ -31,6 +33,8 @@ public:
                QWidget *parent = nullptr);
 
     CPomariView *view() const { return m_view; }
+    // The overview window once it has been opened, shown or not.
+    COverviewWindow *overviewWindow() const { return m_overview; }
 
     // Empties the message pane while the pointer is over a command without
     // a prompt string; false brings back the idle text.
@@ -65,6 +69,12 @@ private:
     void createStatusBar();
     void about();
     void exportCsv();
+    // The overview window, and the print and PDF of its range (of the
+    // shown day's month while it is closed).
+    void showOverview();
+    OverviewSheet printedSheet() const;
+    void printOverview();
+    void exportOverviewPdf();
     void editSettings();
     // Asks about unsaved changes, once per change of the log.
     bool settleChanges();
@@ -103,6 +113,11 @@ private:
     // The daily target: 設定 in ツール, the status pane; CSV export in ファイル.
     QAction *m_settingsAction = nullptr;
     QAction *m_exportCsvAction = nullptr;
+    // The overview: 集計 in 操作 and on the bar, 印刷 and PDF in ファイル.
+    QAction *m_overviewAction = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_pdfAction = nullptr;
+    COverviewWindow *m_overview = nullptr;
     QLabel *m_targetLabel = nullptr;
     // The food editor, at the end of 操作.
     QAction *m_foodEditorAction = nullptr;

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-charts-dev
+  libqt6opengl6-dev librsvg2-bin
   fonts-ipafont-gothic tzdata
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev

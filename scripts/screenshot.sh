@@ -11,6 +11,9 @@
 # Usage: bash scripts/screenshot.sh [OUTPUT.png]   (default docs/screenshot.png)
 set -euo pipefail
 
+# --overview: see its block below.
+[ "${1:-}" = --overview ] && { overview=1; shift; set -- "${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/docs/overview.png}"; }
+
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 output=${1:-$root/docs/screenshot.png}
 case $output in /*) ;; *) output=$PWD/$output ;; esac
@@ -105,6 +108,69 @@ capture() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+
+# --- --overview: the overview window (集計) instead ----------------------------
+# bash scripts/screenshot.sh --overview [OUTPUT.png]   (default docs/overview.png)
+# This month's meals up to today (one name the catalog does not know), the
+# window opened with Ctrl+M and captured at its first size.
+if [ "${overview:-}" = 1 ]; then
+  command -v xdotool >/dev/null || { echo "screenshot.sh: --overview needs xdotool" >&2; exit 1; }
+  month=$(date +%Y%m) day=$(date +%-d)
+  meals=("ごはん（茶碗1杯）" "納豆（1パック）" "わかめの味噌汁" "鮭の塩焼き（1切れ）" "ほうれん草のおひたし"
+         "グリーンサラダ" "きつねうどん" "さばの味噌煮" "ひじきの煮物" "豚汁" "トースト（6枚切り1枚）"
+         "カレーライス")
+  complete='"ごはん（茶碗1杯）","鮭の塩焼き（1切れ）","ほうれん草のおひたし","グリーンサラダ","豚汁"'
+  partial='"ごはん（茶碗1杯）","さばの味噌煮","ひじきの煮物"'
+  lists() { # lists MEAL OFFSET: one list a day but every ninth, one in four ◎, one ○
+    local first=1 d i items
+    printf '"%s": {' "$1"
+    for d in $(seq 1 "$day"); do
+      [ $((d % 9)) -eq 4 ] && continue
+      items=()
+      case $(((d + $2) % 4)) in
+        0) items=("$complete") ;;
+        1) items=("$partial") ;;
+        *) for i in $(seq 0 $(((d + $2) % 3 + 1))); do
+             items+=("\"${meals[$(((d * 5 + $2 + i * 3) % ${#meals[@]}))]}\"")
+           done ;;
+      esac
+      [ $first = 1 ] || printf ','
+      first=0
+      printf '"%s%02d": [%s]' "$month" "$d" "$(IFS=,; echo "${items[*]}")"
+    done
+    printf '}'
+  }
+  { echo '{'; lists breakfast 0; echo ','; lists lunch 7; echo ','; lists dinner 2; echo '}'; } >"$work/month.json"
+  rm -f "$record"
+  "$program" --import-json "$work/month.json" "$record"
+  width=780 height=640
+  capture() {
+    local pid main='' window='' _
+    cd "$work/cwd"
+    "$program" "$record" >"$work/program.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 200); do
+      main=$(xdotool search --onlyvisible --class Pomari 2>/dev/null | head -n 1) && break
+      sleep 0.1
+    done
+    sleep 1
+    xdotool windowfocus --sync "$main" key ctrl+m
+    for _ in $(seq 1 100); do
+      window=$(xdotool search --onlyvisible --class Pomari 2>/dev/null | grep -vx "$main" | head -n 1) \
+        && [ -n "$window" ] && break
+      sleep 0.1
+    done
+    if [ -z "$window" ]; then
+      echo "screenshot.sh: the overview window did not open" >&2
+      kill "$pid" 2>/dev/null || true
+      return 1
+    fi
+    sleep 2
+    import -window "$window" "png:$output.tmp"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  }
+fi
 
 # --- --foods: the 食品の登録と編集 dialog instead --------------------------------
 # bash scripts/screenshot.sh --foods [OUTPUT.png]   (default docs/foods.png)

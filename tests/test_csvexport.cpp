@@ -18,11 +18,6 @@ FoodCatalog csvCatalog()
     return catalog;
 }
 
-QString q(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const QByteArray kHeader = "\xEF\xBB\xBF" "日付,食事,品名,カテゴリ,kcal\r\n";
 
 MealLog csvLog()

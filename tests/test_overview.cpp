@@ -24,11 +24,6 @@ FoodCatalog overviewCatalog()
     return catalog;
 }
 
-QString q(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // --- 一汁三菜 ----------------------------------------------------------------------------
 
 TEST(Overview, BalanceOfCategoryCounts)

@@ -89,6 +89,12 @@ inline void PrintTo(const MealLog &log, std::ostream *os)
 
 // --- Texts and logs -------------------------------------------------------
 
+// A text written in the source as UTF-8.
+inline QString q(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
 // A QString from a char16_t literal that may hold U+0000 or lone surrogates,
 // e.g. units(u"2024\0X"sv).
 inline QString units(std::u16string_view text)

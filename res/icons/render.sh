@@ -23,7 +23,7 @@ for n in 16 22 24 32 48 64 128 256; do
         "$icons/hicolor/${n}x${n}/mimetypes/application-x-pomari.png"
 done
 
-for name in open save input prev next; do
+for name in open save input prev next overview; do
     render "$toolbar/$name.svg" 24 "$toolbar/$name.png"
     render "$toolbar/$name.svg" 48 "$toolbar/$name@2x.png"
 done

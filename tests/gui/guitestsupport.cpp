@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QMenu>
 #include <QTimer>
 
 #include <memory>
@@ -191,6 +192,19 @@ QString MainWindowRig::viewText(const char *labelName) const
     return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(labelName));
 }
 
+void verifyCommands(const MainWindowRig &rig, const QList<CommandPlace> &commands)
+{
+    for (const CommandPlace &command : commands) {
+        QAction *action = rig.action(command.action);
+        QVERIFY2(action, command.action);
+        QCOMPARE(action->text(), command.text);
+        QCOMPARE(action->statusTip(), command.prompt);
+        auto *menu = rig.frame->findChild<QMenu *>(QLatin1String(command.menu));
+        QVERIFY2(menu, command.menu);
+        QVERIFY2(menu->actions().contains(action), command.action);
+    }
+}
+
 QString activeModalName()
 {
     const QWidget *modal = QApplication::activeModalWidget();
@@ -289,6 +303,24 @@ UnexpectedModalWatch::UnexpectedModalWatch()
     });
     timer->start();
 }
+
+void handleLater(QObject *owner, const QString &objectName, std::function<void(QWidget *)> handler,
+                 bool *handled)
+{
+    auto *timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != objectName)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *handled = true;
+        handler(modal);
+    });
+    timer->start();
+}
+
 
 void chooseInPicker(QWidget *picker, int category, const QString &item)
 {

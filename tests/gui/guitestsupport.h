@@ -83,6 +83,19 @@ public:
     QString viewText(const char *labelName) const;
 };
 
+// A command as the user finds it: its action's object name, the menu that
+// holds it, its item text and its status bar prompt.
+struct CommandPlace
+{
+    const char *action;
+    const char *menu;
+    QString text;
+    QString prompt;
+};
+// Checks each command against the window (QCOMPARE inside: check
+// QTest::currentTestFailed() after it).
+void verifyCommands(const MainWindowRig &rig, const QList<CommandPlace> &commands);
+
 // Waits (processing events) until the active modal widget has the given
 // object name; nullptr after timeoutMs.
 QWidget *waitForModal(const QString &objectName, int timeoutMs = 5000);
@@ -157,6 +170,13 @@ private:
     QPointer<QWidget> m_base;
     QStringList m_seen;
 };
+
+// Handles the modal widget named objectName once it comes up, from a timer
+// rather than a nested event loop: for a box that a file watcher opens, or
+// one that opens while another is closing. Sets *handled before the handler
+// runs.
+void handleLater(QObject *owner, const QString &objectName, std::function<void(QWidget *)> handler,
+                 bool *handled);
 
 // Inside the item picker: selects the category, clicks the first entry
 // with the given text and presses OK.

@@ -2,6 +2,7 @@
 // their Insert keys), each one undo step; the saved bytes after each change
 // and after undoing it.
 
+#include "../filefixture.h"
 #include "guitestsupport.h"
 
 #include "recordfile.h"
@@ -23,18 +24,6 @@ namespace {
 
 const QDate kShownDay(2026, 12, 15);
 const QString kDayMimeType = QStringLiteral("application/x-pomari-day+json");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeLog(const QString &path, const MealLog &log)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && writeRecords(file, log).ok();
-}
 
 // The day before the shown one holds a breakfast and a dinner; the shown
 // day already holds a breakfast and an empty lunch entry.
@@ -240,29 +229,16 @@ void TestCopyDay::pasteIgnoresWhatIsNotADay()
 void TestCopyDay::commandsHaveTextsPromptsAndPlaces()
 {
     MainWindowRig &rig = *m_rig;
-    const struct
-    {
-        const char *action;
-        const char *menu;
-        QString text;
-        QString prompt;
-    } commands[] = {
+    verifyCommands(rig, {
         {"actionCopyPreviousDay", "operationMenu", QStringLiteral("前日と同じ(&Y)"),
          QStringLiteral("前日の食事をこの日に追加")},
         {"actionCopy", "editMenu", QStringLiteral("コピー(&C)\tCtrl+C"),
          QStringLiteral("この日の食事をクリップボードにコピー")},
         {"actionPaste", "editMenu", QStringLiteral("貼り付け(&P)\tCtrl+V"),
          QStringLiteral("クリップボードの食事をこの日に追加")},
-    };
-    for (const auto &command : commands) {
-        QAction *action = rig.action(command.action);
-        QVERIFY2(action, command.action);
-        QCOMPARE(action->text(), command.text);
-        QCOMPARE(action->statusTip(), command.prompt);
-        auto *menu = rig.frame->findChild<QMenu *>(QLatin1String(command.menu));
-        QVERIFY(menu);
-        QVERIFY(menu->actions().contains(action));
-    }
+    });
+    if (QTest::currentTestFailed())
+        return;
     // After the menu's own items.
     const QList<QAction *> operations =
         rig.frame->findChild<QMenu *>(QStringLiteral("operationMenu"))->actions();

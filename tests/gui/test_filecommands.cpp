@@ -2,6 +2,7 @@
 // dialogs, the failure messages, the recent-file list, dropped files, and
 // saves that never damage the file already on disk.
 
+#include "../filefixture.h"
 #include "../docfixture.h"
 #include "crashrecovery.h"
 #include "dailytarget.h"
@@ -154,12 +155,6 @@ void answerFileDialog(ShownFileDialog *shown, const QString &typedName, bool *se
             static_cast<QDialog *>(dialog)->accept();
         },
         seen);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes)

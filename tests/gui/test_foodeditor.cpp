@@ -5,6 +5,7 @@
 #include "systemfixtures.h"
 
 #include "calendarcursor.h"
+#include "overviewwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -431,6 +432,12 @@ void TestFoodEditor::failedSaveKeepsFilesAndEdits()
 
 void TestFoodEditor::unknownTabListsTheLogsFoods()
 {
+    // The overview, open meanwhile, follows the catalog too.
+    m_rig->action("actionOverview")->trigger();
+    auto *overview = m_rig->frame->findChild<COverviewWindow *>();
+    QVERIFY(overview);
+    QVERIFY(overview->sheet().unknownFoods.contains(QStringLiteral("手作りカレー")));
+
     runEditor([](QWidget *editor) {
         auto *tabs = child<QTabWidget>(editor, "categoryTabs");
         tabs->setCurrentIndex(4);
@@ -455,6 +462,8 @@ void TestFoodEditor::unknownTabListsTheLogsFoods()
     });
     QCOMPARE(readFiles(m_catalogDir)[1], kFixture[1] + "手作りカレー:650\n");
     QCOMPARE(m_rig->viewEntries("breakfastList").value(1), QStringLiteral("手作りカレー(650kcal)"));
+    QVERIFY(!overview->sheet().unknownFoods.contains(QStringLiteral("手作りカレー")));
+    QVERIFY(overview->sheet().unknownFoods.contains(QStringLiteral("抹茶ラテ")));
 }
 
 QTEST_MAIN(TestFoodEditor)

@@ -2,6 +2,7 @@
 // its bold days, Enter and double-click, 今日 (Ctrl+T), Alt+arrows, and the
 // note on where the records are after opening a file.
 
+#include "../filefixture.h"
 #include "guitestsupport.h"
 
 #include "recordfile.h"
@@ -20,12 +21,6 @@ using namespace GuiTest;
 namespace {
 
 const QDate kShownDay(2026, 12, 15);
-
-bool writeLog(const QString &path, const MealLog &log)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && writeRecords(file, log).ok();
-}
 
 // Records on 2019-04-01 (breakfast), 2020-02-29 (lunch and dinner) and
 // 2024-03-31 (dinner); 2022-01-01 has only an empty list, which is no record.

@@ -518,7 +518,9 @@ void TestMainWindow::menus_data()
                                          QStringLiteral("アプリケーションの終了(&X)"),
                                          // Added after the original items.
                                          QStringLiteral("-"),
-                                         QStringLiteral("CSV ファイルにエクスポート(&E)...")};
+                                         QStringLiteral("CSV ファイルにエクスポート(&E)..."),
+                                         QStringLiteral("印刷(&P)...\tCtrl+P"),
+                                         QStringLiteral("PDF に書き出す...")};
     // Added to the original menus, between ファイル and 操作; greyed with
     // nothing to undo or redo.
     QTest::newRow("edit") << 1 << QStringLiteral("編集(&E)")
@@ -536,6 +538,7 @@ void TestMainWindow::menus_data()
                                               QStringLiteral("日付を指定(&G)...\tCtrl+G"),
                                               QStringLiteral("今日(&T)\tCtrl+T"),
                                               QStringLiteral("クイック入力(&Q)...\tCtrl+K"),
+                                              QStringLiteral("集計(&S)...\tCtrl+M"),
                                               QStringLiteral("食品の登録と編集(&F)...")};
     QTest::newRow("tools") << 3 << QStringLiteral("ツール(&T)")
                            << QStringList{QStringLiteral("設定(&O)...")};
@@ -707,7 +710,7 @@ void TestMainWindow::toolBarSlots()
     QCOMPARE(names, (QStringList{QStringLiteral("actionOpen"), QStringLiteral("actionSave"),
                                  QStringLiteral("-"), QStringLiteral("actionInput"),
                                  QStringLiteral("actionPrevDay"), QStringLiteral("actionNextDay"),
-                                 QStringLiteral("actionQuickAdd")}));
+                                 QStringLiteral("actionQuickAdd"), QStringLiteral("actionOverview")}));
     for (QAction *slot : entries) {
         if (slot->isSeparator())
             continue;
@@ -731,6 +734,7 @@ void TestMainWindow::toolTips_data()
     QTest::newRow("previous day: none") << QStringLiteral("actionPrevDay") << QString();
     QTest::newRow("next day: none") << QStringLiteral("actionNextDay") << QString();
     QTest::newRow("quick add") << QStringLiteral("actionQuickAdd") << QStringLiteral("クイック入力");
+    QTest::newRow("overview") << QStringLiteral("actionOverview") << QStringLiteral("集計");
 }
 
 void TestMainWindow::toolTips()

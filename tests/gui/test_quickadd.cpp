@@ -34,7 +34,7 @@ private slots:
     void init();
     void cleanup();
 
-    void commandEndsTheDayCommandsInTheMenuAndFollowsNextDayOnTheBar();
+    void commandFollowsTodayInTheMenuAndNextDayOnTheBar();
     void typicalDayByKeyboard();
     void quickAddOptionOpensItOnToday();
 
@@ -88,7 +88,7 @@ void TestQuickAdd::type(const QString &text)
     }
 }
 
-void TestQuickAdd::commandEndsTheDayCommandsInTheMenuAndFollowsNextDayOnTheBar()
+void TestQuickAdd::commandFollowsTodayInTheMenuAndNextDayOnTheBar()
 {
     QAction *quickAdd = m_rig->action("actionQuickAdd");
     QVERIFY(quickAdd);
@@ -100,9 +100,9 @@ void TestQuickAdd::commandEndsTheDayCommandsInTheMenuAndFollowsNextDayOnTheBar()
 
     auto *menu = m_rig->frame->findChild<QMenu *>(QStringLiteral("operationMenu"));
     QVERIFY(menu);
-    // After the original commands; only the food editor follows it.
+    // After the original commands and the day steps; 集計 came later.
     const QList<QAction *> items = menu->actions();
-    QCOMPARE(items.value(items.indexOf(quickAdd) + 1), m_rig->action("actionFoodEditor"));
+    QCOMPARE(items.value(items.indexOf(m_rig->action("actionToday")) + 1), quickAdd);
     auto *bar = m_rig->frame->findChild<QToolBar *>(QStringLiteral("toolBar"));
     QVERIFY(bar);
     const QList<QAction *> buttons = bar->actions();

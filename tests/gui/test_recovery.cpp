@@ -7,6 +7,7 @@
 // and kills the child with SIGKILL. The copy must be recognised at once,
 // while the dead child is still a zombie, not only once it is reaped.
 
+#include "../filefixture.h"
 #include "../docfixture.h"
 #include "crashrecovery.h"
 #include "inputdialog.h"
@@ -113,12 +114,6 @@ void addLunch(CMainFrame *frame, const QString &item)
 QStringList copiesIn(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("recovery-*.pmr")}, QDir::Files);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The state a process is in, from /proc ('Z' for a zombie).

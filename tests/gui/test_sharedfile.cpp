@@ -3,6 +3,7 @@
 // opening a log another one has open says so, while the lock of a run that
 // is gone is taken over.
 
+#include "../filefixture.h"
 #include "../docfixture.h"
 #include "documentcommands.h"
 #include "fileguard.h"
@@ -54,12 +55,6 @@ ItemList lunchIn(const QString &path)
     return lunch ? *lunch : ItemList{};
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Clicks the message box button with the given object name, keeping the
 // box's text.
 ModalExpectation::Handler clickButton(const QString &buttonName, QString *text = nullptr)
@@ -84,26 +79,6 @@ ModalExpectation::Handler answer(QMessageBox::StandardButton which, QString *tex
             *text = box->text() + u'\n' + box->informativeText();
         box->button(which)->click();
     };
-}
-
-// Handles the modal widget named objectName once it comes up, from a timer
-// rather than a nested event loop: for a box that a file watcher opens, or
-// one that opens while another is closing.
-void handleLater(QObject *owner, const QString &objectName, std::function<void(QWidget *)> handler,
-                 bool *handled)
-{
-    auto *timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != objectName)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *handled = true;
-        handler(modal);
-    });
-    timer->start();
 }
 
 } // namespace

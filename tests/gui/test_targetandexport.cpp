@@ -3,6 +3,7 @@
 // the target, the target kept between runs; ファイル → CSV export with its
 // range and save dialogs, and a write that fails.
 
+#include "../filefixture.h"
 #include "guitestsupport.h"
 
 #include "../docfixture.h"
@@ -47,12 +48,6 @@ void typeTarget(QWidget *dialog, const QString &kcal, Qt::Key key)
     QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spin, kcal);
     QTest::keyClick(spin, key);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -205,27 +200,14 @@ void TestTargetAndExport::targetIsKeptBetweenRuns()
 void TestTargetAndExport::commandsHaveTextsAndPlaces()
 {
     MainWindowRig &rig = *m_rig;
-    const struct
-    {
-        const char *action;
-        const char *menu;
-        QString text;
-        QString prompt;
-    } commands[] = {
+    verifyCommands(rig, {
         {"actionSettings", "toolsMenu", QStringLiteral("設定(&O)..."),
          QStringLiteral("1 日の目標カロリーを設定")},
         {"actionExportCsv", "fileMenu", QStringLiteral("CSV ファイルにエクスポート(&E)..."),
          QStringLiteral("期間の食事を表計算ソフトで読める CSV ファイルに書き出す")},
-    };
-    for (const auto &command : commands) {
-        QAction *action = rig.action(command.action);
-        QVERIFY2(action, command.action);
-        QCOMPARE(action->text(), command.text);
-        QCOMPARE(action->statusTip(), command.prompt);
-        const QList<QAction *> items =
-            rig.frame->findChild<QMenu *>(QLatin1String(command.menu))->actions();
-        QVERIFY(items.contains(action));
-    }
+    });
+    if (QTest::currentTestFailed())
+        return;
     // Export comes after the original items of ファイル, exit included.
     const QList<QAction *> fileItems = rig.frame->findChild<QMenu *>(QStringLiteral("fileMenu"))->actions();
     QVERIFY(fileItems.indexOf(rig.action("actionExportCsv")) > fileItems.indexOf(rig.action("actionExit")));

@@ -1,6 +1,7 @@
 // Undo and redo through the real window: the 編集 menu, its keys, the saved
 // bytes after undoing, the modified flag and the day shown.
 
+#include "../filefixture.h"
 #include "guitestsupport.h"
 
 #include "recordfile.h"
@@ -16,18 +17,6 @@ using namespace GuiTest;
 namespace {
 
 const QDate kFirstDay(2026, 12, 15);
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeLog(const QString &path, const MealLog &log)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && writeRecords(file, log).ok();
-}
 
 } // namespace
 

@@ -1,0 +1,153 @@
+#include "overviewsheet.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString weekdayName(QDate date)
+{
+    static const char16_t names[] = u"月火水木金土日";
+    return QString(QChar(names[date.dayOfWeek() - 1]));
+}
+
+QString dateText(QDate date)
+{
+    return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+}
+
+QString monthText(QDate date)
+{
+    return QStringLiteral("%1年%2月").arg(date.year()).arg(date.month());
+}
+
+QString kcalText(qint64 kcal)
+{
+    return QString::number(kcal);
+}
+
+qint64 rounded(double kcal)
+{
+    return std::llround(kcal);
+}
+
+QString balanceText(const PerMeal<Balance> &balance)
+{
+    QStringList marks;
+    for (const Meal meal : kMeals)
+        marks.append(balanceMark(balance[meal]));
+    return marks.join(u' ');
+}
+
+QString completeCount(int meals)
+{
+    return QStringLiteral("◎ %1").arg(meals);
+}
+
+// 日付, the three meals, 合計, the difference to the target, the marks.
+QStringList averageCells(const QString &label, const OverviewTotals &totals, int target)
+{
+    QStringList cells{label};
+    if (totals.recordedDays == 0)
+        return cells << QString() << QString() << QString() << QString() << QString() << QString();
+    for (const Meal meal : kMeals)
+        cells.append(kcalText(rounded(totals.average(meal))));
+    const qint64 average = rounded(totals.average());
+    return cells << kcalText(average) << targetDifference(average, target) << QString();
+}
+
+} // namespace
+
+QString rangeTitle(const DateRange &range)
+{
+    if (range.isEmpty())
+        return {};
+    if (range == monthOf(range.first))
+        return monthText(range.first);
+    if (range.first == range.last)
+        return dateText(range.first);
+    return dateText(range.first) + QStringLiteral("〜") + dateText(range.last);
+}
+
+QString targetDifference(qint64 kcal, int target)
+{
+    const qint64 difference = kcal - target;
+    if (difference == 0)
+        return QStringLiteral("±0");
+    return (difference > 0 ? QStringLiteral("+") : QString()) + QString::number(difference);
+}
+
+OverviewSheet overviewSheet(const Overview &overview, int target)
+{
+    OverviewSheet sheet;
+    sheet.title = rangeTitle(overview.range);
+    sheet.target = target;
+    sheet.average = overview.totals.average();
+    sheet.monthly = overview.range.dayCount() > kMaxDailyBars;
+    const QString perDay = sheet.monthly ? QStringLiteral(" (1日平均)") : QString();
+    sheet.columns = {sheet.monthly ? QStringLiteral("月") : QStringLiteral("日付")};
+    for (const Meal meal : kMeals)
+        sheet.columns.append(mealLabel(meal) + perDay);
+    sheet.columns << QStringLiteral("合計") + perDay << QStringLiteral("目標との差")
+                  << (sheet.monthly ? QStringLiteral("◎ の食事") : QStringLiteral("一汁三菜"));
+
+    if (sheet.monthly) {
+        for (const MonthOverview &month : overview.months()) {
+            const QDate first = std::max(QDate(month.year, month.month, 1), overview.range.first);
+            OverviewRow row{first, month.totals.recordedDays > 0,
+                            averageCells(monthText(first), month.totals, target)};
+            if (row.recorded)
+                row.cells.last() = completeCount(month.totals.completeMeals);
+            sheet.rows.push_back(row);
+            OverviewBar bar{QStringLiteral("%1/%2").arg(month.year).arg(month.month), first, {}};
+            for (const Meal meal : kMeals)
+                bar.calories[meal] = month.totals.average(meal);
+            sheet.bars.push_back(bar);
+        }
+    } else {
+        const bool oneMonth = overview.range.first.year() == overview.range.last.year()
+                              && overview.range.first.month() == overview.range.last.month();
+        for (const DayOverview &day : overview.days) {
+            OverviewRow row{day.date, day.recorded,
+                            {QStringLiteral("%1/%2/%3 (%4)")
+                                 .arg(day.date.year())
+                                 .arg(day.date.month(), 2, 10, QLatin1Char('0'))
+                                 .arg(day.date.day(), 2, 10, QLatin1Char('0'))
+                                 .arg(weekdayName(day.date))}};
+            // Within one month the day alone names a bar: short enough to stand
+            // side by side even for 31 bars.
+            OverviewBar bar{oneMonth ? QString::number(day.date.day())
+                                     : QStringLiteral("%1/%2").arg(day.date.month()).arg(day.date.day()),
+                            day.date, {}};
+            if (day.recorded) {
+                for (const Meal meal : kMeals) {
+                    row.cells.append(kcalText(day.calories[meal]));
+                    bar.calories[meal] = double(day.calories[meal]);
+                }
+                row.cells << kcalText(day.total()) << targetDifference(day.total(), target)
+                          << balanceText(day.balance);
+            } else {
+                for (int column = 1; column < sheet.columns.size(); ++column)
+                    row.cells.append(QString());
+            }
+            sheet.rows.push_back(row);
+            sheet.bars.push_back(bar);
+        }
+    }
+
+    const OverviewTotals &totals = overview.totals;
+    sheet.totalRow = {QStringLiteral("合計")};
+    for (const Meal meal : kMeals)
+        sheet.totalRow.append(kcalText(totals.calories[meal]));
+    sheet.totalRow << kcalText(totals.total()) << QString() << completeCount(totals.completeMeals);
+    sheet.averageRow = averageCells(
+        QStringLiteral("平均 (記録 %1 日)").arg(totals.recordedDays), totals, target);
+
+    sheet.completeMeals = QStringLiteral("一汁三菜 (◎) の食事: %1 回").arg(totals.completeMeals);
+    QStringList unknown;
+    for (const UnknownFood &food : overview.unknownFoods)
+        unknown.append(QStringLiteral("%1 ×%2").arg(food.name).arg(food.count));
+    if (!unknown.isEmpty())
+        sheet.unknownFoods = QStringLiteral("未登録: ") + unknown.join(QStringLiteral("、"));
+    return sheet;
+}

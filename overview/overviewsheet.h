@@ -1,0 +1,52 @@
+#pragma once
+
+#include "overview.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// What the overview window, the print and the PDF show of an Overview: the
+// table's texts and the chart's bars, one per day or, for ranges longer than
+// kMaxDailyBars days, one per month. The widgets only lay these out.
+
+// A row of the table: a day, or a month in the monthly form.
+struct OverviewRow
+{
+    QDate date; // the day; a month's first day inside the range
+    bool recorded = false;
+    QStringList cells; // one per column of OverviewSheet::columns
+};
+
+// A bar of the chart: a day's calories per meal, or a month's average per
+// recorded day.
+struct OverviewBar
+{
+    QString label; // the day ("14") in a range within one month, else 12/14; a month 2026/12
+    QDate date; // as OverviewRow::date
+    PerMeal<double> calories{};
+};
+
+struct OverviewSheet
+{
+    QString title; // the range, as rangeTitle gives it
+    bool monthly = false;
+    int target = 0;
+    double average = 0; // kcal per recorded day of the whole range
+    QStringList columns;
+    std::vector<OverviewRow> rows;
+    QStringList totalRow;
+    QStringList averageRow;
+    std::vector<OverviewBar> bars;
+    QString completeMeals; // the number of ◎ meals in the range
+    QString unknownFoods;  // 未登録 names with their counts; empty when none
+};
+
+// 2026年12月 for a whole calendar month, one date for a single day,
+// otherwise both ends joined by 〜.
+QString rangeTitle(const DateRange &range);
+// The signed difference of kcal to the target: +230, -146, ±0.
+QString targetDifference(qint64 kcal, int target);
+OverviewSheet overviewSheet(const Overview &overview, int target);

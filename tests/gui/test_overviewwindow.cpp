@@ -1,0 +1,636 @@
+// The overview window (集計) through the real main window: its command and
+// button, the chart's series and the table's rows for a small log, the
+// range selector, double-clicks that move the main window, following the
+// log and the target, its remembered place, and its print and PDF.
+
+#include "guitestsupport.h"
+
+#include "dailytarget.h"
+#include "../filefixture.h"
+#include "overviewwindow.h"
+#include "systemfixtures.h"
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QValueAxis>
+
+using namespace GuiTest;
+
+namespace {
+
+const QDate kShownDay(2026, 12, 16);
+
+// The week of 2026-12-13: Monday 14th has a ○ lunch and a ◎ dinner,
+// Wednesday 16th a breakfast with a food the catalog does not know; October
+// has one dinner, for the monthly form.
+MealLog fixtureLog()
+{
+    MealLog log;
+    log.m_breakfast.ReplaceMealList(QStringLiteral("20261214"),
+                                    {QStringLiteral("ごはん"), QStringLiteral("みそ汁")});
+    log.m_lunch.ReplaceMealList(QStringLiteral("20261214"),
+                                {QStringLiteral("パン"), QStringLiteral("焼き魚"), QStringLiteral("サラダ")});
+    log.m_dinner.ReplaceMealList(QStringLiteral("20261214"),
+                                 {QStringLiteral("ごはん"), QStringLiteral("焼き魚"),
+                                  QStringLiteral("おひたし"), QStringLiteral("サラダ"),
+                                  QStringLiteral("みそ汁")});
+    log.m_breakfast.ReplaceMealList(QStringLiteral("20261216"),
+                                    {QStringLiteral("納豆"), QStringLiteral("パン")});
+    log.m_dinner.ReplaceMealList(QStringLiteral("20261005"), {QStringLiteral("ハンバーグ")});
+    return log;
+}
+
+QStringList rowTexts(const QTableWidget *table, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column)
+        texts.append(table->item(row, column) ? table->item(row, column)->text() : QString());
+    return texts;
+}
+
+QAbstractBarSeries *mealBars(const QChartView *view)
+{
+    return view->chart()->findChild<QAbstractBarSeries *>(QStringLiteral("mealBars"));
+}
+
+QList<double> barValues(const QChartView *view, int meal)
+{
+    QList<double> values;
+    const QBarSet *set = mealBars(view)->barSets().at(meal);
+    for (int i = 0; i < set->count(); ++i)
+        values.append(set->at(i));
+    return values;
+}
+
+double lineLevel(const QChartView *view, const char *name)
+{
+    const auto *line = view->chart()->findChild<QLineSeries *>(QLatin1String(name));
+    if (!line || line->count() != 2 || line->at(0).y() != line->at(1).y())
+        return -1;
+    return line->at(0).y();
+}
+
+// Types path into the PDF save dialog and accepts it.
+void answerPdfDialog(QWidget *widget, const QString &path)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(widget);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("PDF に書き出す"));
+    QCOMPARE(dialog->defaultSuffix(), QStringLiteral("pdf"));
+    auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(nameEdit);
+    QVERIFY2(nameEdit->text().endsWith(QStringLiteral(".pdf")), qPrintable(nameEdit->text()));
+    nameEdit->setFocus();
+    nameEdit->selectAll();
+    QInputMethodEvent input;
+    input.setCommitString(path);
+    QApplication::sendEvent(nameEdit, &input);
+    if (QFileInfo::exists(path)) {
+        // Qt's dialog asks before it names an existing file: yes.
+        auto *confirm = new QTimer(dialog);
+        QObject::connect(confirm, &QTimer::timeout, confirm, [confirm] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                box->button(QMessageBox::Yes)->click();
+                confirm->stop();
+            }
+        });
+        confirm->start(20);
+    }
+    QTest::keyClick(nameEdit, Qt::Key_Return);
+    QTRY_VERIFY(!dialog->isVisible());
+}
+
+} // namespace
+
+class TestOverviewWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void commandAndButtonOpenIt();
+    void chartHoldsTheLog_data();
+    void chartHoldsTheLog();
+    void tableRowsMarksAndNotes();
+    void rangeSelector_data();
+    void rangeSelector();
+    void doubleClickMovesTheMainWindow_data();
+    void doubleClickMovesTheMainWindow();
+    void followsTheLogAndTheTarget();
+    void remembersItsPlace();
+    void printPreviewShowsThePages();
+    void pdfHoldsTheTitleAndTotals_data();
+    void pdfHoldsTheTitleAndTotals();
+    void pdfOnAFullDiskKeepsTheOldFile_data();
+    void pdfOnAFullDiskKeepsTheOldFile();
+
+private:
+    COverviewWindow *openOverview();
+    QTableWidget *table() const;
+    QChartView *chartView() const;
+    void choose(const char *button);
+
+    QTemporaryDir m_dir;
+    QString m_catalogDir;
+    QString m_file;
+    std::unique_ptr<SettingsSandbox> m_settings;
+    std::unique_ptr<MainWindowRig> m_rig;
+};
+
+void TestOverviewWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_catalogDir = m_dir.filePath(QStringLiteral("catalog"));
+    QVERIFY(QDir().mkpath(m_catalogDir));
+    QVERIFY(writeCatalog(m_catalogDir));
+    m_file = m_dir.filePath(QStringLiteral("log.pmr"));
+    QVERIFY(writeLog(m_file, fixtureLog()));
+}
+
+void TestOverviewWindow::init()
+{
+    m_settings = std::make_unique<SettingsSandbox>();
+    m_rig = std::make_unique<MainWindowRig>(kShownDay, m_catalogDir);
+    QVERIFY(m_rig->catalogLoaded);
+    QVERIFY(m_rig->commands.openPath(m_file));
+    QVERIFY(m_rig->showActive());
+}
+
+void TestOverviewWindow::cleanup()
+{
+    m_rig.reset();
+    m_settings.reset();
+}
+
+COverviewWindow *TestOverviewWindow::openOverview()
+{
+    m_rig->action("actionOverview")->trigger();
+    COverviewWindow *window = m_rig->frame->overviewWindow();
+    if (window && !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
+QTableWidget *TestOverviewWindow::table() const
+{
+    return m_rig->frame->overviewWindow()->findChild<QTableWidget *>(QStringLiteral("overviewTable"));
+}
+
+QChartView *TestOverviewWindow::chartView() const
+{
+    return m_rig->frame->overviewWindow()->findChild<QChartView *>(QStringLiteral("overviewChartView"));
+}
+
+void TestOverviewWindow::choose(const char *button)
+{
+    auto *radio = m_rig->frame->overviewWindow()->findChild<QRadioButton *>(QLatin1String(button));
+    QVERIFY(radio);
+    QTest::mouseClick(radio, Qt::LeftButton);
+}
+
+void TestOverviewWindow::commandAndButtonOpenIt()
+{
+    MainWindowRig &rig = *m_rig;
+    QAction *command = rig.action("actionOverview");
+    QVERIFY(command);
+    QCOMPARE(command->text(), QStringLiteral("集計(&S)...\tCtrl+M"));
+    const auto *menu = rig.frame->findChild<QMenu *>(QStringLiteral("operationMenu"));
+    QCOMPARE(menu->actions().constLast(), command);
+    auto *toolBar = rig.frame->findChild<QToolBar *>(QStringLiteral("toolBar"));
+    QCOMPARE(toolBar->actions().constLast(), command);
+    QVERIFY(!toolBar->widgetForAction(command)->property("icon").value<QIcon>().isNull());
+
+    // Ctrl+M opens it over the main window, without blocking it.
+    QTest::keyClick(rig.frame.get(), Qt::Key_M, Qt::ControlModifier);
+    COverviewWindow *window = rig.frame->overviewWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(window->windowTitle(), QStringLiteral("集計"));
+    QCOMPARE(window->kind(), RangeKind::Month);
+    QCOMPARE(window->range(), (DateRange{QDate(2026, 12, 1), QDate(2026, 12, 31)}));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("titleLabel"))->text(),
+             QStringLiteral("2026年12月"));
+    // Resizable: no fixed size.
+    QVERIFY(window->minimumSize() != window->maximumSize());
+
+    // The button raises the same window again.
+    window->hide();
+    QTest::mouseClick(toolBar->widgetForAction(command), Qt::LeftButton);
+    QCOMPARE(rig.frame->overviewWindow(), window);
+    QVERIFY(window->isVisible());
+}
+
+void TestOverviewWindow::chartHoldsTheLog_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QList<double>>("breakfast");
+    QTest::addColumn<QList<double>>("lunch");
+    QTest::addColumn<QList<double>>("dinner");
+    QTest::addColumn<double>("average");
+
+    // 14th: 302 / 328 / 492 (1122); 16th: 158 (納豆 counts nothing).
+    QTest::newRow("week: one bar a day")
+        << QStringLiteral("2026-12-13") << QStringLiteral("2026-12-19")
+        << QStringList{QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("15"),
+                       QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("18"),
+                       QStringLiteral("19")}
+        << QList<double>{0, 302, 0, 158, 0, 0, 0} << QList<double>{0, 328, 0, 0, 0, 0, 0}
+        << QList<double>{0, 492, 0, 0, 0, 0, 0} << (1122.0 + 158.0) / 2;
+    // 92 days: one bar per month, each the average of its recorded days.
+    QTest::newRow("three months: one bar a month")
+        << QStringLiteral("2026-10-01") << QStringLiteral("2026-12-31")
+        << QStringList{QStringLiteral("2026/10"), QStringLiteral("2026/11"), QStringLiteral("2026/12")}
+        << QList<double>{0, 0, (302 + 158) / 2.0} << QList<double>{0, 0, 328 / 2.0}
+        << QList<double>{450, 0, 492 / 2.0} << (450.0 + 1122.0 + 158.0) / 3;
+}
+
+void TestOverviewWindow::chartHoldsTheLog()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, labels);
+    QFETCH(QList<double>, breakfast);
+    QFETCH(QList<double>, lunch);
+    QFETCH(QList<double>, dinner);
+    QFETCH(double, average);
+
+    COverviewWindow *window = openOverview();
+    QVERIFY(window);
+    // Typed into the two date fields as a period.
+    auto *fromEdit = window->findChild<QDateEdit *>(QStringLiteral("fromEdit"));
+    auto *toEdit = window->findChild<QDateEdit *>(QStringLiteral("toEdit"));
+    toEdit->setDate(QDate::fromString(to, Qt::ISODate));
+    fromEdit->setDate(QDate::fromString(from, Qt::ISODate));
+    QCOMPARE(window->kind(), RangeKind::Period);
+    QCOMPARE(window->range(), (DateRange{QDate::fromString(from, Qt::ISODate),
+                                         QDate::fromString(to, Qt::ISODate)}));
+
+    QChartView *view = chartView();
+    QAbstractBarSeries *bars = mealBars(view);
+    QVERIFY(bars);
+    QCOMPARE(bars->type(), QAbstractSeries::SeriesTypeStackedBar);
+    QCOMPARE(bars->barSets().size(), 3);
+    QCOMPARE(bars->barSets()[0]->label(), QStringLiteral("朝食"));
+    QCOMPARE(bars->barSets()[1]->label(), QStringLiteral("昼食"));
+    QCOMPARE(bars->barSets()[2]->label(), QStringLiteral("夕食"));
+    QCOMPARE(barValues(view, 0), breakfast);
+    QCOMPARE(barValues(view, 1), lunch);
+    QCOMPARE(barValues(view, 2), dinner);
+    QVERIFY(view->chart()->legend()->isVisible());
+
+    QCOMPARE(lineLevel(view, "targetLine"), 2000.0);
+    QCOMPARE(lineLevel(view, "averageLine"), average);
+
+    auto *dates = view->chart()->findChild<QBarCategoryAxis *>(QStringLiteral("dateAxis"));
+    QVERIFY(dates);
+    QCOMPARE(dates->categories(), labels);
+    QCOMPARE(dates->titleText(), QStringLiteral("日付"));
+    const auto *kcal = view->chart()->findChild<QValueAxis *>(QStringLiteral("kcalAxis"));
+    QVERIFY(kcal);
+    QCOMPARE(kcal->titleText(), QStringLiteral("kcal"));
+    QVERIFY(kcal->max() >= 2000);
+}
+
+void TestOverviewWindow::tableRowsMarksAndNotes()
+{
+    COverviewWindow *window = openOverview();
+    QVERIFY(window);
+    choose("weekButton");
+    QCOMPARE(window->range(), (DateRange{QDate(2026, 12, 13), QDate(2026, 12, 19)}));
+
+    QTableWidget *shown = table();
+    QCOMPARE(shown->rowCount(), 7 + 2);
+    QStringList headers;
+    for (int column = 0; column < shown->columnCount(); ++column)
+        headers.append(shown->horizontalHeaderItem(column)->text());
+    QCOMPARE(headers, (QStringList{QStringLiteral("日付"), QStringLiteral("朝食"), QStringLiteral("昼食"),
+                                   QStringLiteral("夕食"), QStringLiteral("合計"),
+                                   QStringLiteral("目標との差"), QStringLiteral("一汁三菜")}));
+    const QStringList empty{QString(), QString(), QString(), QString(), QString(), QString()};
+    QCOMPARE(rowTexts(shown, 0), QStringList{QStringLiteral("2026/12/13 (日)")} + empty);
+    QCOMPARE(rowTexts(shown, 1),
+             (QStringList{QStringLiteral("2026/12/14 (月)"), QStringLiteral("302"), QStringLiteral("328"),
+                          QStringLiteral("492"), QStringLiteral("1122"), QStringLiteral("-878"),
+                          QStringLiteral("— ○ ◎")}));
+    QCOMPARE(rowTexts(shown, 3),
+             (QStringList{QStringLiteral("2026/12/16 (水)"), QStringLiteral("158"), QStringLiteral("0"),
+                          QStringLiteral("0"), QStringLiteral("158"), QStringLiteral("-1842"),
+                          QStringLiteral("— — —")}));
+    QCOMPARE(rowTexts(shown, 7),
+             (QStringList{QStringLiteral("合計"), QStringLiteral("460"), QStringLiteral("328"),
+                          QStringLiteral("492"), QStringLiteral("1280"), QString(),
+                          QStringLiteral("◎ 1")}));
+    QCOMPARE(rowTexts(shown, 8),
+             (QStringList{QStringLiteral("平均 (記録 2 日)"), QStringLiteral("230"),
+                          QStringLiteral("164"), QStringLiteral("246"), QStringLiteral("640"),
+                          QStringLiteral("-1360"), QString()}));
+
+    const auto label = [window](const char *name) {
+        return window->findChild<QLabel *>(QLatin1String(name));
+    };
+    QCOMPARE(label("completeMealsLabel")->text(), QStringLiteral("一汁三菜 (◎) の食事: 1 回"));
+    QCOMPARE(label("unknownFoodsLabel")->text(), QStringLiteral("未登録: 納豆 ×1"));
+    QVERIFY(label("unknownFoodsLabel")->isVisible());
+    QCOMPARE(label("balanceLegendLabel")->text(), balanceLegend());
+
+    // A week without unknown foods hides the line.
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("nextRangeButton")), Qt::LeftButton);
+    QCOMPARE(label("unknownFoodsLabel")->text(), QString());
+    QVERIFY(!label("unknownFoodsLabel")->isVisible());
+}
+
+void TestOverviewWindow::rangeSelector_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("arrow");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("week back") << QStringLiteral("weekButton") << QStringLiteral("previousRangeButton")
+                               << QDate(2026, 12, 6) << QDate(2026, 12, 12)
+                               << QStringLiteral("2026年12月6日〜2026年12月12日");
+    QTest::newRow("week forward")
+        << QStringLiteral("weekButton") << QStringLiteral("nextRangeButton") << QDate(2026, 12, 20)
+        << QDate(2026, 12, 26) << QStringLiteral("2026年12月20日〜2026年12月26日");
+    QTest::newRow("month back") << QStringLiteral("monthButton") << QStringLiteral("previousRangeButton")
+                                << QDate(2026, 11, 1) << QDate(2026, 11, 30)
+                                << QStringLiteral("2026年11月");
+    QTest::newRow("month forward") << QStringLiteral("monthButton") << QStringLiteral("nextRangeButton")
+                                   << QDate(2027, 1, 1) << QDate(2027, 1, 31)
+                                   << QStringLiteral("2027年1月");
+    // 期間 keeps the week it was chosen on and moves by its 7 days.
+    QTest::newRow("period forward") << QStringLiteral("periodButton") << QStringLiteral("nextRangeButton")
+                                    << QDate(2026, 12, 20) << QDate(2026, 12, 26)
+                                    << QStringLiteral("2026年12月20日〜2026年12月26日");
+}
+
+void TestOverviewWindow::rangeSelector()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, arrow);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QString, title);
+
+    COverviewWindow *window = openOverview();
+    QVERIFY(window);
+    choose("weekButton");
+    choose(qPrintable(kind));
+    QTest::mouseClick(window->findChild<QPushButton *>(arrow), Qt::LeftButton);
+    QCOMPARE(window->range(), (DateRange{first, last}));
+    QCOMPARE(window->findChild<QDateEdit *>(QStringLiteral("fromEdit"))->date(), first);
+    QCOMPARE(window->findChild<QDateEdit *>(QStringLiteral("toEdit"))->date(), last);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("titleLabel"))->text(), title);
+    QCOMPARE(table()->rowCount(), int(first.daysTo(last)) + 1 + 2);
+}
+
+void TestOverviewWindow::doubleClickMovesTheMainWindow_data()
+{
+    QTest::addColumn<bool>("onChart");
+    QTest::newRow("table row") << false;
+    QTest::newRow("chart bar") << true;
+}
+
+void TestOverviewWindow::doubleClickMovesTheMainWindow()
+{
+    QFETCH(bool, onChart);
+    COverviewWindow *window = openOverview();
+    QVERIFY(window);
+    choose("weekButton");
+    const QDate monday(2026, 12, 14);
+    if (onChart) {
+        QChartView *view = chartView();
+        // The middle of Monday's lunch, the second of the seven bars.
+        const QPointF value(1, 302 + 328 / 2.0);
+        const QPointF inChart = view->chart()->mapToPosition(value, mealBars(view));
+        const QPoint at = view->mapFromScene(view->chart()->mapToScene(inChart));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        QTableWidget *shown = table();
+        const QRect cell = shown->visualItemRect(shown->item(1, 2));
+        // QTest's double-click alone reaches the view as the double-click
+        // event only; the click before it is the press the view pairs it with.
+        QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(shown->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    QTRY_COMPARE(m_rig->view->cursor().date(), monday);
+    QCOMPARE(m_rig->viewEntries("lunchList").size(), 3);
+}
+
+void TestOverviewWindow::followsTheLogAndTheTarget()
+{
+    MainWindowRig &rig = *m_rig;
+    COverviewWindow *window = openOverview();
+    QVERIFY(window);
+    choose("weekButton");
+    const auto monday = [this] { return rowTexts(table(), 1); };
+    QCOMPARE(monday().at(4), QStringLiteral("1122"));
+
+    // One step of the history: a ハンバーグ more for Monday's dinner.
+    const QDate date(2026, 12, 14);
+    const DayEntries before = rig.document.log().day(QStringLiteral("20261214"));
+    DayEntries after = before;
+    after[Meal::Dinner]->append(QStringLiteral("ハンバーグ"));
+    rig.history.changeDay(date, before, after, QStringLiteral("テスト"));
+    QCOMPARE(monday().at(3), QStringLiteral("942"));
+    QCOMPARE(monday().at(4), QStringLiteral("1572"));
+    QCOMPARE(barValues(chartView(), 2).at(1), 942.0);
+
+    rig.action("actionUndo")->trigger();
+    QCOMPARE(monday().at(4), QStringLiteral("1122"));
+    rig.action("actionRedo")->trigger();
+    QCOMPARE(monday().at(4), QStringLiteral("1572"));
+
+    // The target moves the differences and the line.
+    rig.dailyTarget.setKcal(1500);
+    QCOMPARE(monday().at(5), QStringLiteral("+72"));
+    QCOMPARE(lineLevel(chartView(), "targetLine"), 1500.0);
+
+    // A hidden window catches up when it comes back.
+    window->hide();
+    rig.action("actionUndo")->trigger();
+    QVERIFY(openOverview());
+    QCOMPARE(monday().at(4), QStringLiteral("1122"));
+
+    // Opening another log replaces what it shows.
+    const QString other = m_dir.filePath(QStringLiteral("other.pmr"));
+    QVERIFY(writeLog(other, MealLog()));
+    QVERIFY(rig.commands.openPath(other));
+    QCOMPARE(monday().at(4), QString());
+    QCOMPARE(rowTexts(table(), 7).at(4), QStringLiteral("0"));
+}
+
+void TestOverviewWindow::remembersItsPlace()
+{
+    COverviewWindow *window = openOverview();
+    QVERIFY(window);
+    const QRect placed(120, 90, 700, 560);
+    window->setGeometry(placed);
+    QTRY_COMPARE(window->size(), placed.size());
+    window->close();
+    {
+        QSettings stored(m_settings->programStoreFile(), QSettings::IniFormat);
+        QVERIFY(stored.contains(COverviewWindow::kGeometryKey));
+    }
+
+    // A new main window opens it where it was left.
+    m_rig = std::make_unique<MainWindowRig>(kShownDay, m_catalogDir);
+    QVERIFY(m_rig->showActive());
+    window = openOverview();
+    QVERIFY(window);
+    QCOMPARE(window->size(), placed.size());
+    QCOMPARE(window->geometry().topLeft(), placed.topLeft());
+
+    // Closing the main window closes it too, remembering where it is.
+    window->move(150, 100);
+    const QRect moved = window->geometry();
+    QVERIFY(moved != placed);
+    QVERIFY(m_rig->frame->close());
+    QVERIFY(!window->isVisible());
+    m_rig = std::make_unique<MainWindowRig>(kShownDay, m_catalogDir);
+    QVERIFY(m_rig->showActive());
+    window = openOverview();
+    QVERIFY(window);
+    QCOMPARE(window->geometry(), moved);
+}
+
+void TestOverviewWindow::printPreviewShowsThePages()
+{
+    MainWindowRig &rig = *m_rig;
+    QAction *print = rig.action("actionPrint");
+    QCOMPARE(print->text(), QStringLiteral("印刷(&P)...\tCtrl+P"));
+    QCOMPARE(rig.action("actionExportPdf")->text(), QStringLiteral("PDF に書き出す..."));
+
+    ModalExpectation preview(QStringLiteral("printPreviewDialog"), [](QWidget *dialog) {
+        auto *pages = dialog->findChild<QPrintPreviewWidget *>();
+        QVERIFY(pages);
+        QTRY_VERIFY(pages->pageCount() >= 1);
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    QTest::keyClick(rig.frame.get(), Qt::Key_P, Qt::ControlModifier);
+    GUITEST_FINISH_MODAL(preview);
+}
+
+void TestOverviewWindow::pdfHoldsTheTitleAndTotals_data()
+{
+    QTest::addColumn<bool>("windowOpen");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("texts");
+
+    // Closed: the month of the day shown.
+    QTest::newRow("window closed: the shown month")
+        << false << QStringLiteral("集計 2026年12月")
+        << QStringList{QStringLiteral("2026/12/14 (月)"), QStringLiteral("1122"),
+                       QStringLiteral("未登録: 納豆 ×1"), QStringLiteral("2026/12/31 (木)")};
+    QTest::newRow("window open: its week")
+        << true << QStringLiteral("集計 2026年12月13日〜2026年12月19日")
+        << QStringList{QStringLiteral("2026/12/14 (月)"), QStringLiteral("1122"),
+                       QStringLiteral("平均 (記録 2 日)")};
+}
+
+void TestOverviewWindow::pdfHoldsTheTitleAndTotals()
+{
+    QFETCH(bool, windowOpen);
+    QFETCH(QString, title);
+    QFETCH(QStringList, texts);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+
+    if (windowOpen) {
+        QVERIFY(openOverview());
+        choose("weekButton");
+    }
+    const QString path = m_dir.filePath(QStringLiteral("overview.pdf"));
+    QFile::remove(path);
+    ModalExpectation save(QStringLiteral("saveAsDialog"),
+                          [&path](QWidget *dialog) { answerPdfDialog(dialog, path); });
+    m_rig->action("actionExportPdf")->trigger();
+    GUITEST_FINISH_MODAL(save);
+
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    QProcess extract;
+    extract.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    QVERIFY(extract.waitForFinished(30000));
+    QCOMPARE(extract.exitCode(), 0);
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    QVERIFY2(text.contains(title), qPrintable(text));
+    for (const QString &expected : texts)
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + text));
+}
+
+void TestOverviewWindow::pdfOnAFullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<qint64>("free");
+    QTest::newRow("nothing free") << qint64(0);
+    QTest::newRow("one page free") << qint64(4096);
+    QTest::newRow("four pages free") << qint64(4 * 4096);
+}
+
+void TestOverviewWindow::pdfOnAFullDiskKeepsTheOldFile()
+{
+    QFETCH(qint64, free);
+    SmallDisk disk(m_dir.filePath(QStringLiteral("small")), 256 * 1024);
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    const QString path = disk.filePath(QStringLiteral("overview.pdf"));
+    const QByteArray old = "%PDF-1.4 the old overview";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+    }
+    QVERIFY(disk.fillLeaving(free));
+
+    // Both from timers: the warning opens while the file dialog's loop ends.
+    bool asked = false;
+    bool warned = false;
+    handleLater(this, QStringLiteral("saveAsDialog"),
+                [&path](QWidget *dialog) { answerPdfDialog(dialog, path); }, &asked);
+    handleLater(this, QStringLiteral("warningBox"), [](QWidget *box) {
+        QVERIFY(!static_cast<QMessageBox *>(box)->text().isEmpty());
+        static_cast<QMessageBox *>(box)->accept();
+    }, &warned);
+    m_rig->action("actionExportPdf")->trigger();
+    QVERIFY(asked);
+    QVERIFY(warned);
+
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("small"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("filler"), QStringLiteral("overview.pdf")}));
+}
+
+QTEST_MAIN(TestOverviewWindow)
+#include "test_overviewwindow.moc"

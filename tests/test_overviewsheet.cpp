@@ -1,0 +1,210 @@
+#include "overviewsheet.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString q(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QStringList qs(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list.append(q(text));
+    return list;
+}
+
+FoodCatalog sheetCatalog()
+{
+    FoodCatalog catalog;
+    EXPECT_TRUE(catalog.loadFromContents(
+        {QByteArray("ごはん:252\nパン:\n"), QByteArray("鮭の塩焼き:130\n卵焼き:100\n"),
+         QByteArray("おひたし:20\nサラダ:50\n"), QByteArray("みそ汁:30\n")}));
+    return catalog;
+}
+
+// Monday: a complete dinner, a partial lunch; Wednesday: breakfast only,
+// with a food the catalog does not know; the other days unrecorded.
+MealLog weekLog()
+{
+    return makeLog({{"20261214", {q("ごはん"), q("みそ汁")}}, {"20261216", {q("納豆"), q("パン")}}},
+                   {{"20261214", {q("ごはん"), q("卵焼き"), q("サラダ"), q("納豆")}}},
+                   {{"20261214", {q("ごはん"), q("鮭の塩焼き"), q("おひたし"), q("サラダ"),
+                                  q("みそ汁")}}});
+}
+
+TEST(OverviewSheet, DailyRowsTotalsAndNotes)
+{
+    const OverviewSheet sheet = overviewSheet(
+        aggregate(weekLog(), sheetCatalog(), {QDate(2026, 12, 13), QDate(2026, 12, 19)}), 2000);
+
+    EXPECT_FALSE(sheet.monthly);
+    EXPECT_EQ(sheet.title, q("2026年12月13日〜2026年12月19日"));
+    EXPECT_EQ(sheet.columns, qs({"日付", "朝食", "昼食", "夕食", "合計", "目標との差", "一汁三菜"}));
+    ASSERT_EQ(sheet.rows.size(), 7u);
+    ASSERT_EQ(sheet.bars.size(), 7u);
+
+    const struct
+    {
+        size_t index;
+        QDate date;
+        bool recorded;
+        QStringList cells;
+        PerMeal<double> bar;
+    } rows[] = {
+        {0, QDate(2026, 12, 13), false, qs({"2026/12/13 (日)", "", "", "", "", "", ""}), {}},
+        {1, QDate(2026, 12, 14), true,
+         qs({"2026/12/14 (月)", "282", "402", "482", "1166", "-834", "— ○ ◎"}), {282, 402, 482}},
+        {3, QDate(2026, 12, 16), true,
+         qs({"2026/12/16 (水)", "0", "0", "0", "0", "-2000", "— — —"}), {0, 0, 0}},
+        {6, QDate(2026, 12, 19), false, qs({"2026/12/19 (土)", "", "", "", "", "", ""}), {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.index);
+        const OverviewRow &shown = sheet.rows[row.index];
+        EXPECT_EQ(shown.date, row.date);
+        EXPECT_EQ(shown.recorded, row.recorded);
+        EXPECT_EQ(shown.cells, row.cells);
+        EXPECT_EQ(sheet.bars[row.index].date, row.date);
+        for (const Meal meal : kMeals)
+            EXPECT_DOUBLE_EQ(sheet.bars[row.index].calories[meal], row.bar[meal]);
+    }
+    EXPECT_EQ(sheet.bars[1].label, q("14"));
+
+    // Two recorded days: the averages leave the five empty days out.
+    EXPECT_EQ(sheet.totalRow, qs({"合計", "282", "402", "482", "1166", "", "◎ 1"}));
+    EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 2 日)", "141", "201", "241", "583", "-1417", ""}));
+    EXPECT_DOUBLE_EQ(sheet.average, 583.0);
+    EXPECT_EQ(sheet.target, 2000);
+    EXPECT_EQ(sheet.completeMeals, q("一汁三菜 (◎) の食事: 1 回"));
+    EXPECT_EQ(sheet.unknownFoods, q("未登録: 納豆 ×2"));
+}
+
+TEST(OverviewSheet, EmptyRangeAndUnrecordedRange)
+{
+    const struct
+    {
+        const char *name;
+        DateRange range;
+        size_t rows;
+        const char *title;
+    } cases[] = {
+        {"Empty", {QDate(2026, 12, 19), QDate(2026, 12, 13)}, 0, ""},
+        {"NothingRecorded", {QDate(2026, 11, 1), QDate(2026, 11, 30)}, 30, "2026年11月"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OverviewSheet sheet = overviewSheet(aggregate(weekLog(), sheetCatalog(), c.range), 1800);
+        EXPECT_EQ(sheet.rows.size(), c.rows);
+        EXPECT_EQ(sheet.title, q(c.title));
+        EXPECT_EQ(sheet.totalRow, qs({"合計", "0", "0", "0", "0", "", "◎ 0"}));
+        EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 0 日)", "", "", "", "", "", ""}));
+        EXPECT_DOUBLE_EQ(sheet.average, 0.0);
+        EXPECT_EQ(sheet.unknownFoods, QString());
+    }
+}
+
+TEST(OverviewSheet, LongRangesShowMonthAveragesPerRecordedDay)
+{
+    // From 2026-01-31, 62 days (to 04-02) are still daily; 63 are not.
+    const MealLog log = makeLog({{"20260131", {q("ごはん")}}, {"20260201", {q("ごはん")}},
+                                 {"20260202", {q("パン")}}, {"20260210", {q("卵焼き")}}},
+                                {{"20260201", {q("鮭の塩焼き"), q("納豆")}}}, {});
+    const FoodCatalog catalog = sheetCatalog();
+    EXPECT_FALSE(
+        overviewSheet(aggregate(log, catalog, {QDate(2026, 1, 31), QDate(2026, 4, 2)}), 2000).monthly);
+    const OverviewSheet sheet =
+        overviewSheet(aggregate(log, catalog, {QDate(2026, 1, 31), QDate(2026, 4, 3)}), 2000);
+
+    ASSERT_TRUE(sheet.monthly);
+    EXPECT_EQ(sheet.columns, qs({"月", "朝食 (1日平均)", "昼食 (1日平均)", "夕食 (1日平均)",
+                                 "合計 (1日平均)", "目標との差", "◎ の食事"}));
+    ASSERT_EQ(sheet.rows.size(), 4u);
+    const struct
+    {
+        QDate date;
+        bool recorded;
+        QStringList cells;
+        PerMeal<double> bar;
+        const char *label;
+    } months[] = {
+        // The range starts on the 31st: January's row is that one day.
+        {QDate(2026, 1, 31), true, qs({"2026年1月", "252", "0", "0", "252", "-1748", "◎ 0"}),
+         {252, 0, 0}, "2026/1"},
+        // Three recorded days: (252 + 0 + 100) / 3 and 130 / 3.
+        {QDate(2026, 2, 1), true, qs({"2026年2月", "117", "43", "0", "161", "-1839", "◎ 0"}),
+         {352 / 3.0, 130 / 3.0, 0}, "2026/2"},
+        {QDate(2026, 3, 1), false, qs({"2026年3月", "", "", "", "", "", ""}), {}, "2026/3"},
+        {QDate(2026, 4, 1), false, qs({"2026年4月", "", "", "", "", "", ""}), {}, "2026/4"},
+    };
+    for (size_t i = 0; i < sheet.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sheet.rows[i].date, months[i].date);
+        EXPECT_EQ(sheet.rows[i].recorded, months[i].recorded);
+        EXPECT_EQ(sheet.rows[i].cells, months[i].cells);
+        EXPECT_EQ(sheet.bars[i].date, months[i].date);
+        EXPECT_EQ(sheet.bars[i].label, q(months[i].label));
+        for (const Meal meal : kMeals)
+            EXPECT_DOUBLE_EQ(sheet.bars[i].calories[meal], months[i].bar[meal]);
+    }
+    EXPECT_EQ(sheet.totalRow, qs({"合計", "604", "130", "0", "734", "", "◎ 0"}));
+    EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 4 日)", "151", "33", "0", "184", "-1816", ""}));
+    EXPECT_EQ(sheet.unknownFoods, q("未登録: 納豆 ×1"));
+}
+
+TEST(OverviewSheet, BarLabels)
+{
+    const struct
+    {
+        const char *name;
+        DateRange range;
+        QStringList labels; // the first and the last
+    } cases[] = {
+        {"DaysOfOneMonth", {QDate(2026, 12, 1), QDate(2026, 12, 31)}, qs({"1", "31"})},
+        {"WeekAcrossTheYear", {QDate(2026, 12, 27), QDate(2027, 1, 2)}, qs({"12/27", "1/2"})},
+        {"SameMonthOfAnotherYear", {QDate(2026, 1, 30), QDate(2027, 1, 2)}, qs({"2026/1", "2027/1"})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OverviewSheet sheet = overviewSheet(aggregate(MealLog(), sheetCatalog(), c.range), 2000);
+        ASSERT_FALSE(sheet.bars.empty());
+        EXPECT_EQ((QStringList{sheet.bars.front().label, sheet.bars.back().label}), c.labels);
+    }
+}
+
+TEST(OverviewSheet, RangeTitlesAndTargetDifferences)
+{
+    const struct
+    {
+        const char *name;
+        DateRange range;
+        const char *title;
+    } titles[] = {
+        {"WholeMonth", {QDate(2024, 2, 1), QDate(2024, 2, 29)}, "2024年2月"},
+        {"MonthLessADay", {QDate(2024, 2, 1), QDate(2024, 2, 28)}, "2024年2月1日〜2024年2月28日"},
+        {"OneDay", {QDate(2026, 12, 16), QDate(2026, 12, 16)}, "2026年12月16日"},
+        {"AcrossTheYear", {QDate(2026, 12, 27), QDate(2027, 1, 2)}, "2026年12月27日〜2027年1月2日"},
+        {"Empty", {QDate(2026, 12, 2), QDate(2026, 12, 1)}, ""},
+    };
+    for (const auto &c : titles) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rangeTitle(c.range), q(c.title));
+    }
+    const struct
+    {
+        qint64 kcal;
+        int target;
+        const char *text;
+    } differences[] = {{2230, 2000, "+230"}, {1854, 2000, "-146"}, {2000, 2000, "±0"}, {0, 800, "-800"}};
+    for (const auto &c : differences) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(targetDifference(c.kcal, c.target), q(c.text));
+    }
+}
+
+} // namespace
