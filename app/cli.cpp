@@ -179,7 +179,7 @@ int importJson(const QString &jsonPath, const QString &outPath)
     // as it was; but the user learns that no day will show them.
     qsizetype unshown = 0;
     for (const Meal meal : kMeals) {
-        for (const MealTable::Entry &entry : log->table(meal))
+        for (const MealTable::EntryRef entry : log->table(meal))
             unshown += CalendarCursor::isShownKey(entry.key) ? 0 : 1;
     }
     if (unshown > 0)

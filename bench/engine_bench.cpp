@@ -325,8 +325,22 @@ void fillCentury(MealLog &log, const CatalogFoods &foods)
                 const auto &pool = foods[size_t(plan[size_t(meal)][item])];
                 items.append(pool[rng.below(pool.size())].name);
             }
-            log.table(meal).GetMealList(key) = std::move(items);
+            log.table(meal).ReplaceMealList(key, items);
         }
+    }
+}
+
+// The same century with one name of seven characters per meal, out of 120:
+// about 43 bytes per entry in the file, where the names weigh least.
+void fillCenturyWithShortNames(MealLog &log)
+{
+    SplitMix64 rng(kSeed);
+    QDate day = firstDay();
+    for (int i = 0; i < kDays; ++i, day = day.addDays(1)) {
+        const QString key = CalendarCursor(day).GetDateKey();
+        for (const Meal meal : kMeals)
+            log.table(meal).ReplaceMealList(
+                key, {QStringLiteral("食品%1").arg(rng.below(120), 5, 10, QChar(u'0'))});
     }
 }
 
@@ -351,41 +365,22 @@ const void *stringBlock(const QString &text)
     return const_cast<QString::DataPointer &>(text.data_ptr()).d_ptr();
 }
 
-// A QList holds its block pointer first (Qt 6 QArrayDataPointer layout).
-const void *listBlock(const ItemList &items)
-{
-    const void *block;
-    std::memcpy(&block, &items, sizeof block);
-    return block;
-}
-
 struct TableAccount
 {
     qint64 entries = 0;
-    qint64 vectorBytes = 0;
-    qint64 keyBlocks = 0, keyBytes = 0;
-    qint64 listBlocks = 0, listBytes = 0;
+    qint64 items = 0;
     qint64 nameBlocks = 0, nameBytes = 0;
 };
 
 TableAccount accountLog(const MealLog &log)
 {
     TableAccount account;
-    std::unordered_set<const void *> keys, names;
+    std::unordered_set<const void *> names;
     for (const Meal meal : kMeals) {
-        const MealTable *table = &log.table(meal);
-        account.entries += table->GetCount();
-        if (!table->isEmpty())
-            account.vectorBytes += chunkBytes(&table->at(0));
-        for (const MealTable::Entry &entry : *table) {
-            if (const void *block = stringBlock(entry.key); block && keys.insert(block).second) {
-                ++account.keyBlocks;
-                account.keyBytes += chunkBytes(block);
-            }
-            if (const void *block = listBlock(entry.items)) {
-                ++account.listBlocks;
-                account.listBytes += chunkBytes(block);
-            }
+        const MealTable &table = log.table(meal);
+        account.entries += table.GetCount();
+        for (const MealTable::EntryRef entry : table) {
+            account.items += entry.items.size();
             for (const QString &name : entry.items) {
                 if (const void *block = stringBlock(name); block && names.insert(block).second) {
                     ++account.nameBlocks;
@@ -399,20 +394,28 @@ TableAccount accountLog(const MealLog &log)
 
 // Child process: load the log into a fresh document and report the heap.
 // It also times the two ways of reading the file in a process that has not
-// read it before, as a program does when it starts: QFile::readAll first
-// (its buffer is mapped on its own and given back whole), then the open.
+// read it before, as a program does when it starts: the bytes read in
+// blocks of the size the record reader uses into one reused buffer (what
+// cat does; the file is in the page cache), then the open.
+constexpr size_t kChunk = 64 * 1024;
+
 int runMemoryProbe(const QString &path)
 {
     double coldReadAll = 0, coldReadAllCpu = 0;
     {
+        std::vector<char> chunk(kChunk);
+        const QByteArray name = QFile::encodeName(path);
         Stopwatch watch;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             die("memory probe: cannot read", path);
-        const QByteArray bytes = file.readAll();
+        qint64 done = 0;
+        for (ssize_t got; (got = ::read(fd, chunk.data(), chunk.size())) > 0;)
+            done += got;
+        ::close(fd);
         coldReadAll = watch.stop();
         coldReadAllCpu = g_lastCpuSeconds;
-        if (bytes.isEmpty())
+        if (done == 0)
             die("memory probe: empty file", path);
     }
     const qint64 before = heapInUse();
@@ -433,12 +436,7 @@ int runMemoryProbe(const QString &path)
                 qint64(coldReadAllCpu * 1e9));
     std::printf("cold_open_ns %lld\ncold_open_cpu_ns %lld\n", qint64(coldOpen * 1e9),
                 qint64(coldOpenCpu * 1e9));
-    std::printf("entries %lld\nvector_bytes %lld\n", account.entries,
-                account.vectorBytes);
-    std::printf("key_blocks %lld\nkey_bytes %lld\n", account.keyBlocks,
-                account.keyBytes);
-    std::printf("list_blocks %lld\nlist_bytes %lld\n", account.listBlocks,
-                account.listBytes);
+    std::printf("entries %lld\nitems %lld\n", account.entries, account.items);
     std::printf("name_blocks %lld\nname_bytes %lld\n", account.nameBlocks,
                 account.nameBytes);
     return 0;
@@ -451,6 +449,8 @@ struct Fixture
 {
     QString root;
     QString logPath;          // the 100-year log, as the engine saved it
+    QString shortLogPath;     // 100 years, one short name per meal
+    qint64 shortLogSize = 0;
     QString saveDir;          // where the save measures write
     QString savePath;         // engine save target
     QString rawSavePath;      // raw save target (its temporary beside it)
@@ -749,6 +749,7 @@ void buildFixture(Fixture &f, const QString &root, bool verifyRoundTrip)
     const auto start = Clock::now();
     f.root = root;
     f.logPath = root + QStringLiteral("/century.pmr");
+    f.shortLogPath = root + QStringLiteral("/century-short.pmr");
     f.saveDir = root + QStringLiteral("/save");
     f.savePath = f.saveDir + QStringLiteral("/engine.pmr");
     f.rawSavePath = f.saveDir + QStringLiteral("/raw.pmr");
@@ -773,6 +774,14 @@ void buildFixture(Fixture &f, const QString &root, bool verifyRoundTrip)
             die("cannot reopen the generated log", f.logPath);
         if (verifyRoundTrip && !(f.doc->log() == *generated))
             die("the reopened log differs from the generated one");
+    }
+    {
+        MealLog shortNames;
+        fillCenturyWithShortNames(shortNames);
+        QFile out(f.shortLogPath);
+        if (!out.open(QIODevice::WriteOnly) || !writeRecords(out, shortNames).ok())
+            die("cannot save the generated log", f.shortLogPath);
+        f.shortLogSize = out.size();
     }
     QFile file(f.logPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -884,8 +893,7 @@ struct MemoryResult
 {
     qint64 before = 0, loaded = 0, destroyed = 0;
     qint64 coldReadAllNs = 0, coldReadAllCpuNs = 0, coldOpenNs = 0, coldOpenCpuNs = 0;
-    qint64 entries = 0, vectorBytes = 0, keyBlocks = 0, keyBytes = 0, listBlocks = 0,
-           listBytes = 0, nameBlocks = 0, nameBytes = 0;
+    qint64 entries = 0, items = 0, nameBlocks = 0, nameBytes = 0;
     qint64 held() const { return loaded - before; }
 };
 
@@ -914,11 +922,7 @@ MemoryResult probeMemory(const QString &path)
         else if (k == "loaded") r.loaded = value;
         else if (k == "destroyed") r.destroyed = value;
         else if (k == "entries") r.entries = value;
-        else if (k == "vector_bytes") r.vectorBytes = value;
-        else if (k == "key_blocks") r.keyBlocks = value;
-        else if (k == "key_bytes") r.keyBytes = value;
-        else if (k == "list_blocks") r.listBlocks = value;
-        else if (k == "list_bytes") r.listBytes = value;
+        else if (k == "items") r.items = value;
         else if (k == "name_blocks") r.nameBlocks = value;
         else if (k == "name_bytes") r.nameBytes = value;
     }
@@ -1038,7 +1042,7 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
         rows.push_back({"1. open 100-year log (OnOpenDocument)",
                         formatSeconds(open.medianMeasure()),
                         formatSeconds(open.medianBaseline(0)) + " QFile::readAll",
-                        formatRatio(ratio), "<= 10x", ratio <= 10.0});
+                        formatRatio(ratio), "<= 5x", ratio <= 5.0});
         std::fflush(stdout);
     }
 
@@ -1065,7 +1069,7 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
         rows.push_back({"2. save 100-year log (OnSaveDocument)",
                         formatSeconds(save.medianMeasure()),
                         formatSeconds(save.medianBaseline()) + " write+fdatasync+rename",
-                        formatRatio(ratio), "<= 2x", ratio <= 2.0});
+                        formatRatio(ratio), "<= 1.3x", ratio <= 1.3});
         std::fflush(stdout);
     }
 
@@ -1084,8 +1088,8 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
             coldRatio.push_back(double(memory.coldOpenNs) / double(memory.coldReadAllNs));
         }
         std::printf("  first read in a fresh process (%d processes, cold heap, file in the page "
-                    "cache): OnOpenDocument %s (CPU %s) | QFile::readAll %s (CPU %s) | paired "
-                    "ratio %s\n",
+                    "cache): OnOpenDocument %s (CPU %s) | read() in 64 KiB blocks %s (CPU %s) | "
+                    "paired ratio %s\n",
                     probes, formatSeconds(median(coldOpen)).c_str(),
                     formatSeconds(median(coldOpenCpu)).c_str(),
                     formatSeconds(median(coldReadAll)).c_str(),
@@ -1095,20 +1099,30 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
                     "before %s, loaded %s, after destroying the document %s\n",
                     formatMB(memory.before).c_str(), formatMB(memory.loaded).c_str(),
                     formatMB(memory.destroyed).c_str());
-        std::printf("          %lld entries: entry arrays %s | %lld key texts %s | %lld item "
-                    "lists %s | %lld distinct item texts %s | accounted %s of %s held\n",
-                    memory.entries, formatMB(memory.vectorBytes).c_str(), memory.keyBlocks,
-                    formatMB(memory.keyBytes).c_str(), memory.listBlocks,
-                    formatMB(memory.listBytes).c_str(), memory.nameBlocks,
-                    formatMB(memory.nameBytes).c_str(),
-                    formatMB(memory.vectorBytes + memory.keyBytes + memory.listBytes
-                             + memory.nameBytes)
-                        .c_str(),
-                    formatMB(memory.held()).c_str());
+        std::printf("          %lld entries, %lld items: %.1f bytes held per entry | %lld "
+                    "distinct item texts %s\n",
+                    memory.entries, memory.items,
+                    double(memory.held()) / double(std::max<qint64>(memory.entries, 1)),
+                    memory.nameBlocks, formatMB(memory.nameBytes).c_str());
+        const double coldMedian = median(coldRatio);
+        rows.push_back({"1b. open in a fresh process", formatSeconds(median(coldOpen)),
+                        formatSeconds(median(coldReadAll)) + " read() in blocks",
+                        formatRatio(coldMedian), "<= 8x", coldMedian <= 8.0});
+        const MemoryResult shortNames = probeMemory(f.shortLogPath);
+        std::printf("          short names: %s file, %.1f bytes per entry; %s held, %.1f bytes "
+                    "per entry\n",
+                    formatMB(f.shortLogSize).c_str(),
+                    double(f.shortLogSize) / double(std::max<qint64>(shortNames.entries, 1)),
+                    formatMB(shortNames.held()).c_str(),
+                    double(shortNames.held()) / double(std::max<qint64>(shortNames.entries, 1)));
         const double ratio = double(memory.held()) / double(f.logSize);
         rows.push_back({"3. heap held by loaded log", formatMB(memory.held()),
-                        formatMB(f.logSize) + " file size", formatRatio(ratio), "<= 3x",
-                        ratio <= 3.0});
+                        formatMB(f.logSize) + " file size", formatRatio(ratio), "<= 1.0x",
+                        ratio <= 1.0});
+        const double shortRatio = double(shortNames.held()) / double(f.shortLogSize);
+        rows.push_back({"3b. heap held, short-name log", formatMB(shortNames.held()),
+                        formatMB(f.shortLogSize) + " file size", formatRatio(shortRatio),
+                        "<= 1.0x", shortRatio <= 1.0});
         std::fflush(stdout);
     }
 

@@ -66,7 +66,7 @@ const Fixture &fixture()
                                      ? names[qsizetype(pick)]
                                      : QStringLiteral("未登録の品%1").arg(pick));
                 }
-                f.log.table(meal).GetMealList(key) = items;
+                f.log.table(meal).ReplaceMealList(key, items);
             }
         }
         for (QDate month = first; month <= last; month = month.addMonths(1))

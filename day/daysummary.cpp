@@ -16,7 +16,8 @@ QString twoDigits(int value)
     return QString::number(value).rightJustified(2, u'0');
 }
 
-QStringList composeEntries(const ItemList *items, const FoodCatalog &catalog, qint64 &total)
+QStringList composeEntries(const std::optional<MealTable::Items> &items, const FoodCatalog &catalog,
+                           qint64 &total)
 {
     QStringList entries;
     if (!items)

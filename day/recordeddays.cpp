@@ -22,7 +22,7 @@ QList<QDate> recordedDates(const MealLog &log)
 {
     QList<QDate> dates;
     for (const Meal meal : kMeals) {
-        for (const MealTable::Entry &entry : log.table(meal)) {
+        for (const MealTable::EntryRef entry : log.table(meal)) {
             if (!entry.items.isEmpty() && CalendarCursor::isShownKey(entry.key))
                 dates.append(dateOfShownKey(entry.key));
         }

@@ -11,7 +11,7 @@ struct DatedList
 {
     QDate date;
     Meal meal;
-    const ItemList *items;
+    MealTable::Items items;
 };
 
 } // namespace
@@ -37,7 +37,7 @@ CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
     // meals in their order within a day.
     std::vector<DatedList> lists;
     for (const Meal meal : kMeals) {
-        for (const MealTable::Entry &entry : log.table(meal)) {
+        for (const MealTable::EntryRef entry : log.table(meal)) {
             if (entry.items.isEmpty())
                 continue;
             const std::optional<QDate> date = CalendarCursor::dateOfKey(entry.key);
@@ -47,7 +47,7 @@ CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
             }
             if (range && (*date < range->first || *date > range->last))
                 continue;
-            lists.push_back({*date, meal, &entry.items});
+            lists.push_back({*date, meal, entry.items});
         }
     }
     std::stable_sort(lists.begin(), lists.end(),
@@ -56,7 +56,7 @@ CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
     for (const DatedList &list : lists) {
         const QByteArray prefix = list.date.toString(Qt::ISODate).toLatin1() + ','
                                   + mealLabel(list.meal).toUtf8() + ',';
-        for (const QString &name : *list.items) {
+        for (const QString &name : list.items) {
             result.bytes += prefix + csvField(name) + ',';
             if (const std::optional<Food> food = catalog.FindFood(name))
                 result.bytes += FoodCatalog::categoryNames()[size_t(food->category)].toUtf8() + ','

@@ -159,33 +159,55 @@ Overview aggregate(const MealLog &log, const FoodCatalog &catalog, const DateRan
     const QString firstKey = keyOf(first);
     const QString lastKey = keyOf(overview.range.last);
     QHash<QString, qsizetype> unknownIndex;
+    // A table holds each distinct name once, so the catalog is asked once
+    // per name text held, not once per item.
+    struct NameFacts
+    {
+        int calories = 0;
+        int category = 0;
+        qsizetype unknown = -1;   // its place in unknownFoods, or -1 when known
+    };
+    QHash<const QChar *, NameFacts> factsByText;
+    const auto factsOf = [&](const QString &name) -> const NameFacts & {
+        auto it = factsByText.find(name.constData());
+        if (it != factsByText.end())
+            return *it;
+        NameFacts facts;
+        if (const std::optional<Food> food = catalog.FindFood(name)) {
+            facts.calories = food->calories;
+            facts.category = food->category;
+        } else {
+            auto found = unknownIndex.constFind(name);
+            if (found == unknownIndex.constEnd()) {
+                found = unknownIndex.insert(name, qsizetype(overview.unknownFoods.size()));
+                overview.unknownFoods.push_back({name, 0});
+            }
+            facts.unknown = *found;
+        }
+        return *factsByText.insert(name.constData(), facts);
+    };
     for (const Meal meal : kMeals) {
         const MealTable &table = log.table(meal);
-        auto it = std::lower_bound(table.begin(), table.end(), firstKey,
-                                   [](const MealTable::Entry &entry, const QString &key) {
-                                       return compareMealKeys(entry.key, key) < 0;
-                                   });
-        for (; it != table.end() && compareMealKeys(it->key, lastKey) <= 0; ++it) {
-            if (it->items.isEmpty())
+        for (auto it = table.lowerBound(firstKey); it != table.end(); ++it) {
+            const MealTable::EntryRef entry = *it;
+            if (compareMealKeys(entry.key, lastKey) > 0)
+                break;
+            if (entry.items.isEmpty())
                 continue;
-            const std::optional<QDate> date = CalendarCursor::dateOfKey(it->key);
+            const std::optional<QDate> date = CalendarCursor::dateOfKey(entry.key);
             if (!date)
                 continue;
             DayOverview &day = overview.days[size_t(first.daysTo(*date))];
             day.recorded = true;
             CategoryCounts counts{};
-            for (const QString &name : it->items) {
-                if (const std::optional<Food> food = catalog.FindFood(name)) {
-                    day.calories[meal] += food->calories;
-                    ++counts[size_t(food->category)];
-                    continue;
+            for (const QString &name : entry.items) {
+                const NameFacts &facts = factsOf(name);
+                if (facts.unknown < 0) {
+                    day.calories[meal] += facts.calories;
+                    ++counts[size_t(facts.category)];
+                } else {
+                    ++overview.unknownFoods[size_t(facts.unknown)].count;
                 }
-                auto found = unknownIndex.constFind(name);
-                if (found == unknownIndex.constEnd()) {
-                    found = unknownIndex.insert(name, qsizetype(overview.unknownFoods.size()));
-                    overview.unknownFoods.push_back({name, 0});
-                }
-                ++overview.unknownFoods[size_t(*found)].count;
             }
             day.balance[meal] = balanceOf(counts);
         }

@@ -1,12 +1,96 @@
 #include "mealtable.h"
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 
 namespace {
 
-bool keyLess(const MealTable::Entry &entry, QStringView key)
+constexpr qsizetype kPlainKeyLength = 8;
+
+// The number of a plain "YYYYMMDD" key (eight ASCII digits), else -1. Such
+// keys all have the same length, so their numbers sort as their texts do.
+int64_t plainKeyValue(QStringView key)
 {
-    return compareMealKeys(entry.key, key) < 0;
+    if (key.size() != kPlainKeyLength)
+        return -1;
+    int64_t value = 0;
+    for (const QChar unit : key) {
+        const char16_t c = unit.unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+void plainKeyDigits(uint32_t value, char16_t *out)
+{
+    for (qsizetype i = kPlainKeyLength - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
+// The part of a key that takes part in comparisons: up to its first U+0000.
+QStringView comparedPart(QStringView key)
+{
+    const qsizetype nul = key.indexOf(QChar(u'\0'));
+    return nul < 0 ? key : key.first(nul);
+}
+
+uint64_t load8(const char *bytes)
+{
+    uint64_t value;
+    std::memcpy(&value, bytes, 8);
+    return value;
+}
+
+uint32_t hashOf(QStringView text)
+{
+    // Names are short: up to 16 bytes the first and last eight bytes (which
+    // may overlap) are the whole text; longer ones fold in eight at a time.
+    const char *bytes = reinterpret_cast<const char *>(text.utf16());
+    const size_t size = size_t(text.size()) * 2;
+    uint64_t hash = uint64_t(size) * 0x9E3779B97F4A7C15ull;
+    if (size >= 8) {
+        for (size_t at = 8; at + 8 < size; at += 8)
+            hash = ((hash ^ load8(bytes + at)) * 0xFF51AFD7ED558CCDull) ^ (hash >> 29);
+        hash = (hash ^ load8(bytes)) * 0xC4CEB9FE1A85EC53ull;
+        hash = (hash ^ (hash >> 29) ^ load8(bytes + size - 8)) * 0xFF51AFD7ED558CCDull;
+    } else if (size > 0) {
+        uint64_t chunk = 0;
+        std::memcpy(&chunk, bytes, size);
+        hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDull;
+    }
+    hash ^= hash >> 32;
+    return uint32_t(hash);
+}
+
+bool sameUnits(const QString &text, QStringView name)
+{
+    if (text.size() != name.size())
+        return false;
+    const char *a = reinterpret_cast<const char *>(text.constData());
+    const char *b = reinterpret_cast<const char *>(name.data());
+    const size_t size = size_t(name.size()) * 2;
+    // An empty name may have no storage to compare.
+    if (size == 0)
+        return true;
+    // Short names without a call: first and last eight bytes.
+    if (size >= 8 && size <= 16)
+        return load8(a) == load8(b) && load8(a + size - 8) == load8(b + size - 8);
+    return std::memcmp(a, b, size) == 0;
+}
+
+QString textOf(QStringView name, QStringView)
+{
+    return name.toString();
+}
+
+QString textOf(QStringView, const QString &text)
+{
+    return text;
 }
 
 } // namespace
@@ -29,98 +113,356 @@ int compareMealKeys(QStringView a, QStringView b)
     }
 }
 
-MealTable MealTable::fromEntriesInReadOrder(std::vector<Entry> entries)
+// --- NamePool -----------------------------------------------------------------
+
+template <typename Text>
+uint32_t NamePool::find(QStringView name, const Text &text)
 {
-    const auto ascending = [](const Entry &a, const Entry &b) {
-        return compareMealKeys(a.key, b.key) < 0;
-    };
-    // One pass: strictly ascending means sorted with no equal keys.
-    if (std::adjacent_find(entries.begin(), entries.end(),
-                           [](const Entry &a, const Entry &b) {
-                               return compareMealKeys(a.key, b.key) >= 0;
-                           })
-        != entries.end()) {
-        // Stable, so that among equal keys the first one read comes first
-        // and is the one kept.
-        std::stable_sort(entries.begin(), entries.end(), ascending);
-        const auto last = std::unique(entries.begin(), entries.end(),
-                                      [](const Entry &a, const Entry &b) {
-                                          return compareMealKeys(a.key, b.key) == 0;
-                                      });
-        entries.erase(last, entries.end());
+    if (m_slots.empty() || (m_names.size() + 1) * 2 > m_slots.size())
+        grow();
+    const uint32_t hash = hashOf(name);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const uint32_t held = m_slots[slot];
+        if (held == 0) {
+            const auto id = uint32_t(m_names.size());
+            m_names.push_back(textOf(name, text));
+            m_hashes.push_back(hash);
+            m_slots[slot] = id + 1;
+            return id;
+        }
+        if (m_hashes[held - 1] == hash && sameUnits(m_names[held - 1], name))
+            return held - 1;
     }
-    entries.shrink_to_fit();
-    MealTable table;
-    table.m_entries = std::move(entries);
-    return table;
 }
 
-std::vector<MealTable::Entry>::iterator MealTable::lowerBound(QStringView key)
+uint32_t NamePool::intern(QStringView name)
 {
-    return std::lower_bound(m_entries.begin(), m_entries.end(), key, keyLess);
+    return find(name, name);
 }
 
-std::vector<MealTable::Entry>::const_iterator MealTable::lowerBound(QStringView key) const
+uint32_t NamePool::intern(const QString &name)
 {
-    return std::lower_bound(m_entries.begin(), m_entries.end(), key, keyLess);
+    return find(QStringView(name), name);
 }
 
-ItemList &MealTable::GetMealList(const QString &key)
+void NamePool::grow()
 {
-    auto it = lowerBound(key);
-    if (it == m_entries.end() || compareMealKeys(it->key, key) != 0)
-        it = m_entries.insert(it, Entry{key, {}});
-    return it->items;
+    // At most half full, so that probes stay short.
+    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), 0);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t id = 0; id < m_names.size(); ++id) {
+        size_t slot = m_hashes[id] & mask;
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = uint32_t(id + 1);
+    }
 }
 
-const ItemList *MealTable::FindMealList(QStringView key) const
+// --- MealTable::Items -----------------------------------------------------------
+
+ItemList MealTable::Items::toList() const
 {
-    const auto it = lowerBound(key);
-    if (it == m_entries.end() || compareMealKeys(it->key, key) != 0)
-        return nullptr;
-    return &it->items;
+    ItemList list;
+    list.reserve(m_count);
+    for (const QString &name : *this)
+        list.append(name);
+    return list;
+}
+
+bool operator==(const MealTable::Items &a, const ItemList &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool operator==(const MealTable::Items &a, const MealTable::Items &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// --- MealTable --------------------------------------------------------------------
+
+template <typename Text>
+uint32_t MealTable::encodeKey(QStringView key, const Text &text)
+{
+    if (const int64_t plain = plainKeyValue(key); plain >= 0)
+        return uint32_t(plain);
+    if (!m_freeOtherKeys.empty()) {
+        const uint32_t index = m_freeOtherKeys.back();
+        m_freeOtherKeys.pop_back();
+        m_otherKeys[index] = textOf(key, text);
+        return kOtherKey | index;
+    }
+    m_otherKeys.push_back(textOf(key, text));
+    return kOtherKey | uint32_t(m_otherKeys.size() - 1);
+}
+
+void MealTable::releaseKey(uint32_t code)
+{
+    if (!(code & kOtherKey))
+        return;
+    const uint32_t index = code & ~kOtherKey;
+    m_otherKeys[index] = QString();
+    m_freeOtherKeys.push_back(index);
+}
+
+MealTable::Key MealTable::keyOf(uint32_t code) const
+{
+    Key key;
+    if (code & kOtherKey)
+        key.m_text = &m_otherKeys[code & ~kOtherKey];
+    else
+        plainKeyDigits(code, key.m_digits);
+    return key;
+}
+
+int MealTable::compareKey(uint32_t code, QStringView key, int64_t plain) const
+{
+    if (!(code & kOtherKey) && plain >= 0)
+        return code < plain ? -1 : (code > plain ? 1 : 0);
+    const Key held = keyOf(code);
+    return compareMealKeys(held.view(), key);
+}
+
+bool MealTable::keyLess(uint32_t a, uint32_t b) const
+{
+    if (!((a | b) & kOtherKey))
+        return a < b;
+    const Key ka = keyOf(a);
+    const Key kb = keyOf(b);
+    return compareMealKeys(ka.view(), kb.view()) < 0;
+}
+
+qsizetype MealTable::lowerIndex(QStringView key) const
+{
+    const int64_t plain = plainKeyValue(key);
+    const auto it = std::partition_point(m_entries.begin(), m_entries.end(), [&](const Slot &slot) {
+        return compareKey(slot.key, key, plain) < 0;
+    });
+    return it - m_entries.begin();
+}
+
+std::pair<qsizetype, bool> MealTable::locate(QStringView key) const
+{
+    const qsizetype index = lowerIndex(key);
+    const bool found = index < GetCount()
+                       && compareKey(m_entries[size_t(index)].key, key, plainKeyValue(key)) == 0;
+    return {index, found};
+}
+
+MealTable::EntryRef MealTable::entry(qsizetype index) const
+{
+    const Slot &slot = m_entries[size_t(index)];
+    return {keyOf(slot.key), itemsOf(slot)};
 }
 
 qsizetype MealTable::indexOf(QStringView key) const
 {
-    const auto it = lowerBound(key);
-    if (it == m_entries.end() || compareMealKeys(it->key, key) != 0)
-        return -1;
-    return it - m_entries.begin();
+    const auto [index, found] = locate(key);
+    return found ? index : -1;
+}
+
+void MealTable::insertAt(qsizetype index, const QString &key, const ItemList &items)
+{
+    const uint32_t code = encodeKey(QStringView(key), key);
+    auto it = m_entries.insert(m_entries.begin() + index,
+                               Slot{code, uint32_t(m_items.size()), 0});
+    setItems(*it, items);
+}
+
+void MealTable::setItems(Slot &slot, const ItemList &items)
+{
+    const auto count = uint32_t(items.size());
+    if (count > slot.count) {
+        // Does not fit where the old items were: the new ones go at the end.
+        m_unusedItems += slot.count;
+        slot.first = uint32_t(m_items.size());
+        for (const QString &name : items)
+            m_items.push_back(m_names.intern(name));
+    } else {
+        m_unusedItems += slot.count - count;
+        for (uint32_t i = 0; i < count; ++i)
+            m_items[slot.first + i] = m_names.intern(items[i]);
+    }
+    slot.count = count;
+    if (m_unusedItems > 4096 && m_unusedItems * 2 > m_items.size())
+        compactItems();
+}
+
+void MealTable::compactItems()
+{
+    std::vector<uint32_t> items;
+    items.reserve(m_items.size() - m_unusedItems);
+    for (Slot &slot : m_entries) {
+        const auto first = uint32_t(items.size());
+        items.insert(items.end(), m_items.begin() + slot.first,
+                     m_items.begin() + slot.first + slot.count);
+        slot.first = first;
+    }
+    m_items = std::move(items);
+    m_unusedItems = 0;
+}
+
+MealTable MealTable::fromEntriesInReadOrder(std::vector<Entry> entries)
+{
+    Loader loader(qsizetype(entries.size()));
+    for (const Entry &entry : entries) {
+        if (!loader.beginEntry(entry.key))
+            continue;
+        for (const QString &name : entry.items)
+            loader.addItem(name);
+    }
+    return loader.finish();
+}
+
+MealTable::Items MealTable::GetMealList(const QString &key)
+{
+    const auto [index, found] = locate(key);
+    if (!found)
+        insertAt(index, key, {});
+    return itemsOf(m_entries[size_t(index)]);
+}
+
+std::optional<MealTable::Items> MealTable::FindMealList(QStringView key) const
+{
+    const auto [index, found] = locate(key);
+    if (!found)
+        return std::nullopt;
+    return itemsOf(m_entries[size_t(index)]);
 }
 
 void MealTable::ReplaceMealList(const QString &key, const ItemList &items)
 {
-    auto it = lowerBound(key);
-    if (it != m_entries.end() && compareMealKeys(it->key, key) == 0)
-        *it = Entry{key, items};
-    else
-        m_entries.insert(it, Entry{key, items});
+    const auto [index, found] = locate(key);
+    if (!found) {
+        insertAt(index, key, items);
+        return;
+    }
+    // The entry takes the new key's text, which may differ after a U+0000.
+    Slot &slot = m_entries[size_t(index)];
+    releaseKey(slot.key);
+    slot.key = encodeKey(QStringView(key), key);
+    setItems(slot, items);
 }
 
 bool MealTable::AddMealList(const QString &key, const ItemList &items)
 {
-    auto it = lowerBound(key);
-    if (it != m_entries.end() && compareMealKeys(it->key, key) == 0)
+    const auto [index, found] = locate(key);
+    if (found)
         return false;
-    m_entries.insert(it, Entry{key, items});
+    insertAt(index, key, items);
     return true;
 }
 
 bool MealTable::RemoveMealList(QStringView key)
 {
-    const auto it = lowerBound(key);
-    if (it == m_entries.end() || compareMealKeys(it->key, key) != 0)
+    const auto [index, found] = locate(key);
+    if (!found)
         return false;
-    m_entries.erase(it);
+    const Slot slot = m_entries[size_t(index)];
+    m_entries.erase(m_entries.begin() + index);
+    releaseKey(slot.key);
+    m_unusedItems += slot.count;
+    if (m_entries.empty())
+        RemoveAllMealLists();
+    else if (m_unusedItems > 4096 && m_unusedItems * 2 > m_items.size())
+        compactItems();
     return true;
 }
 
 void MealTable::RemoveAllMealLists()
 {
-    m_entries.clear();
-    m_entries.shrink_to_fit();
+    *this = MealTable();
 }
+
+bool MealTable::operator==(const MealTable &other) const
+{
+    if (GetCount() != other.GetCount())
+        return false;
+    for (qsizetype i = 0; i < GetCount(); ++i) {
+        const EntryRef a = entry(i);
+        const EntryRef b = other.entry(i);
+        if (a.key.view() != b.key.view() || !(a.items == b.items))
+            return false;
+    }
+    return true;
+}
+
+// --- MealTable::Loader ---------------------------------------------------------
+
+MealTable::Loader::Loader(qsizetype expectedEntries)
+{
+    m_table.m_entries.reserve(size_t(expectedEntries));
+}
+
+template <typename Text>
+bool MealTable::Loader::begin(QStringView key, const Text &text)
+{
+    std::vector<Slot> &entries = m_table.m_entries;
+    const int64_t plain = plainKeyValue(key);
+    // The usual case: a date after the last one kept.
+    if (plain >= 0 && m_ascending
+        && (entries.empty()
+            || (!(entries.back().key & kOtherKey) && entries.back().key < plain))) {
+        entries.push_back(Slot{uint32_t(plain), uint32_t(m_table.m_items.size()), 0});
+        return true;
+    }
+    if (!entries.empty()) {
+        const int order = m_table.compareKey(entries.back().key, key, plain);
+        // A key repeated many times in a row is dropped without hashing.
+        if (order == 0)
+            return false;
+        if (order > 0 && m_ascending) {
+            // Files are written in key order; the first key out of order
+            // starts a record of every key kept.
+            m_ascending = false;
+            for (const Slot &slot : entries) {
+                const Key held = m_table.keyOf(slot.key);
+                seenBefore(held.view());
+            }
+        }
+    }
+    if (!m_ascending && seenBefore(key))
+        return false;
+    entries.push_back(Slot{m_table.encodeKey(key, text), uint32_t(m_table.m_items.size()), 0});
+    return true;
+}
+
+bool MealTable::Loader::seenBefore(QStringView key)
+{
+    const QStringView compared = comparedPart(key);
+    if (const int64_t plain = plainKeyValue(compared); plain >= 0)
+        return !m_plainSeen.insert(uint32_t(plain)).second;
+    return !m_otherSeen.insert(compared.toString()).second;
+}
+
+bool MealTable::Loader::beginEntry(QStringView key)
+{
+    return begin(key, key);
+}
+
+bool MealTable::Loader::beginEntry(const QString &key)
+{
+    return begin(QStringView(key), key);
+}
+
+MealTable MealTable::Loader::finish()
+{
+    std::vector<Slot> &entries = m_table.m_entries;
+    if (!m_ascending) {
+        // Stable, so that equal keys could never swap; there are none left.
+        std::stable_sort(entries.begin(), entries.end(), [this](const Slot &a, const Slot &b) {
+            return m_table.keyLess(a.key, b.key);
+        });
+    }
+    entries.shrink_to_fit();
+    m_table.m_items.shrink_to_fit();
+    m_plainSeen = {};
+    m_otherSeen = {};
+    return std::move(m_table);
+}
+
+// --- Days and logs ----------------------------------------------------------------
 
 DayEntries entriesOf(const DayLists &lists)
 {
@@ -169,8 +511,8 @@ DayEntries MealLog::day(QStringView key) const
 {
     DayEntries entries;
     for (const Meal meal : kMeals) {
-        if (const ItemList *items = table(meal).FindMealList(key))
-            entries[meal] = *items;
+        if (const std::optional<MealTable::Items> items = table(meal).FindMealList(key))
+            entries[meal] = items->toList();
     }
     return entries;
 }

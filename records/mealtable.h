@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
+#include <iterator>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 // The item names of one meal, in the order of entry; duplicates allowed.
@@ -16,30 +19,171 @@ using ItemList = QStringList;
 // ends at its first U+0000, so keys that differ only after it are equal.
 int compareMealKeys(QStringView a, QStringView b);
 
+// The distinct item names of one table, each held once; an item is the
+// number of its name here.
+class NamePool
+{
+public:
+    uint32_t intern(QStringView name);
+    // Shares name's text when it is new.
+    uint32_t intern(const QString &name);
+    const QString *names() const { return m_names.data(); }
+
+private:
+    template <typename Text>
+    uint32_t find(QStringView name, const Text &text);
+    void grow();
+
+    std::vector<QString> m_names;
+    std::vector<uint32_t> m_hashes;
+    // Open addressing: a name's number plus one, 0 for a free slot.
+    std::vector<uint32_t> m_slots;
+};
+
 // One meal's records: date key to item list, one entry per key, always held
-// in ascending key order. Entries live in a sorted array, which keeps a
-// century of days compact and makes lookups a binary search.
+// in ascending key order.
+//
+// A century of days is held without a heap block per entry: each entry is
+// its key and a run of item numbers in one array shared by the table, the
+// names are held once in the table's pool, and a plain "YYYYMMDD" key is
+// held as its number (other keys keep their text in a side list).
 class MealTable
 {
 public:
+    // One entry as a value of its own, for building tables and comparing.
     struct Entry
     {
         QString key;
         ItemList items;
         bool operator==(const Entry &) const = default;
     };
-    using const_iterator = std::vector<Entry>::const_iterator;
+
+    // The items of one entry, as held by the table; valid until the table
+    // next changes.
+    class Items
+    {
+    public:
+        class const_iterator
+        {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = QString;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const QString *;
+            using reference = const QString &;
+
+            const_iterator() = default;
+            const_iterator(const uint32_t *id, const QString *names) : m_id(id), m_names(names) {}
+            const QString &operator*() const { return m_names[*m_id]; }
+            const QString *operator->() const { return &m_names[*m_id]; }
+            const_iterator &operator++()
+            {
+                ++m_id;
+                return *this;
+            }
+            const_iterator operator++(int)
+            {
+                const_iterator before = *this;
+                ++m_id;
+                return before;
+            }
+            bool operator==(const const_iterator &other) const { return m_id == other.m_id; }
+
+        private:
+            const uint32_t *m_id = nullptr;
+            const QString *m_names = nullptr;
+        };
+
+        Items() = default;
+        Items(const uint32_t *ids, qsizetype count, const QString *names)
+            : m_ids(ids), m_count(count), m_names(names)
+        {
+        }
+
+        qsizetype size() const { return m_count; }
+        bool isEmpty() const { return m_count == 0; }
+        const QString &operator[](qsizetype index) const { return m_names[m_ids[index]]; }
+        const QString &at(qsizetype index) const { return (*this)[index]; }
+        const_iterator begin() const { return {m_ids, m_names}; }
+        const_iterator end() const { return {m_ids + m_count, m_names}; }
+        ItemList toList() const;
+
+        friend bool operator==(const Items &a, const ItemList &b);
+        friend bool operator==(const Items &a, const Items &b);
+
+    private:
+        const uint32_t *m_ids = nullptr;
+        qsizetype m_count = 0;
+        const QString *m_names = nullptr;
+    };
+
+    // An entry's key as held: its text, kept in the value itself for a
+    // plain date key.
+    class Key
+    {
+    public:
+        QStringView view() const
+        {
+            return m_text ? QStringView(*m_text) : QStringView(m_digits, kPlainLength);
+        }
+        operator QStringView() const { return view(); }
+        QString toString() const { return view().toString(); }
+
+    private:
+        friend class MealTable;
+        static constexpr qsizetype kPlainLength = 8;
+        char16_t m_digits[kPlainLength] = {};
+        const QString *m_text = nullptr;
+    };
+
+    // One entry as the table holds it; valid until the table next changes.
+    struct EntryRef
+    {
+        Key key;
+        Items items;
+        operator Entry() const { return {key.toString(), items.toList()}; }
+    };
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = EntryRef;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = EntryRef;
+
+        const_iterator() = default;
+        const_iterator(const MealTable *table, qsizetype index) : m_table(table), m_index(index) {}
+        EntryRef operator*() const { return m_table->entry(m_index); }
+        const_iterator &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const const_iterator &other) const { return m_index == other.m_index; }
+        qsizetype index() const { return m_index; }
+
+    private:
+        const MealTable *m_table = nullptr;
+        qsizetype m_index = 0;
+    };
 
     MealTable() = default;
     // Builds the table that AddMealList would give for these entries in this
     // order: the first entry of each key wins, later equal keys are dropped.
     static MealTable fromEntriesInReadOrder(std::vector<Entry> entries);
 
-    // Get-or-create: inserts an empty list when the key has none. The
-    // reference stays valid until the table next gains or loses an entry.
-    ItemList &GetMealList(const QString &key);
-    // Never creates: nullptr when the key has no entry.
-    const ItemList *FindMealList(QStringView key) const;
+    // Get-or-create: inserts an empty list when the key has none.
+    Items GetMealList(const QString &key);
+    // Never creates: nullopt when the key has no entry.
+    std::optional<Items> FindMealList(QStringView key) const;
     // Removes the key's entry if any, then inserts a copy of the list, also
     // when it is empty.
     void ReplaceMealList(const QString &key, const ItemList &items);
@@ -51,19 +195,86 @@ public:
 
     qsizetype GetCount() const { return qsizetype(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
-    const Entry &at(qsizetype index) const { return m_entries[size_t(index)]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, GetCount()}; }
+    // The first entry whose key is not before key.
+    const_iterator lowerBound(QStringView key) const { return {this, lowerIndex(key)}; }
+    EntryRef entry(qsizetype index) const;
+    Entry at(qsizetype index) const { return entry(index); }
     // Position of the key's entry, or -1 when it has none.
     qsizetype indexOf(QStringView key) const;
 
-    bool operator==(const MealTable &) const = default;
+    bool operator==(const MealTable &other) const;
+
+    // Builds a table from entries in the order a file gives them.
+    class Loader;
 
 private:
-    std::vector<Entry>::iterator lowerBound(QStringView key);
-    std::vector<Entry>::const_iterator lowerBound(QStringView key) const;
+    struct Slot
+    {
+        uint32_t key;     // a plain key's number, or kOtherKey | its index in m_otherKeys
+        uint32_t first;   // its first item in m_items
+        uint32_t count;
+    };
+    static constexpr uint32_t kOtherKey = 0x80000000u;
 
-    std::vector<Entry> m_entries;
+    template <typename Text>
+    uint32_t encodeKey(QStringView key, const Text &text);
+    void releaseKey(uint32_t code);
+    Key keyOf(uint32_t code) const;
+    int compareKey(uint32_t code, QStringView key, int64_t plain) const;
+    bool keyLess(uint32_t a, uint32_t b) const;
+    qsizetype lowerIndex(QStringView key) const;
+    // The position for key and whether an entry with an equal key is there.
+    std::pair<qsizetype, bool> locate(QStringView key) const;
+    Items itemsOf(const Slot &slot) const
+    {
+        return {m_items.data() + slot.first, qsizetype(slot.count), m_names.names()};
+    }
+    void insertAt(qsizetype index, const QString &key, const ItemList &items);
+    void setItems(Slot &slot, const ItemList &items);
+    void compactItems();
+
+    std::vector<Slot> m_entries;
+    std::vector<uint32_t> m_items;
+    // Items no entry refers to any more, dropped when they grow many.
+    size_t m_unusedItems = 0;
+    std::vector<QString> m_otherKeys;
+    // Places in m_otherKeys that no entry uses, taken again first.
+    std::vector<uint32_t> m_freeOtherKeys;
+    NamePool m_names;
+};
+
+// Builds a table from entries in the order a file gives them, with the rule
+// of fromEntriesInReadOrder, holding only the entries kept.
+class MealTable::Loader
+{
+public:
+    // expectedEntries only sizes the first allocation.
+    explicit Loader(qsizetype expectedEntries);
+    // Starts an entry; false when an earlier one has an equal key, and
+    // then the entry's items are not to be added.
+    bool beginEntry(QStringView key);
+    bool beginEntry(const QString &key);
+    // Adds an item to the entry begun last.
+    void addItem(QStringView name) { add(m_table.m_names.intern(name)); }
+    void addItem(const QString &name) { add(m_table.m_names.intern(name)); }
+    MealTable finish();
+
+private:
+    template <typename Text>
+    bool begin(QStringView key, const Text &text);
+    bool seenBefore(QStringView key);
+    void add(uint32_t id)
+    {
+        m_table.m_items.push_back(id);
+        ++m_table.m_entries.back().count;
+    }
+
+    MealTable m_table;
+    bool m_ascending = true;
+    std::unordered_set<uint32_t> m_plainSeen;
+    std::unordered_set<QString> m_otherSeen;
 };
 
 // One day's three lists.

@@ -41,7 +41,7 @@ DayLists CPomariDoc::GetOrCreateDay(const QString &key)
 {
     DayLists lists;
     for (const Meal meal : kMeals)
-        lists[meal] = m_log.table(meal).GetMealList(key);
+        lists[meal] = m_log.table(meal).GetMealList(key).toList();
     return lists;
 }
 

@@ -307,7 +307,7 @@ QByteArray mealLogToJson(const MealLog &log)
             .append(mealJsonName(meal).data())
             .append("\": {");
         bool firstEntry = true;
-        for (const MealTable::Entry &entry : log.table(meal)) {
+        for (const MealTable::EntryRef entry : log.table(meal)) {
             out.append(firstEntry ? "\n    " : ",\n    ");
             firstEntry = false;
             appendJsonString(out, entry.key);
@@ -350,10 +350,10 @@ std::optional<DayEntries> dayFromJson(const QByteArray &json)
         return std::nullopt;
     std::optional<QString> key;
     for (const Meal meal : kMeals) {
-        for (const MealTable::Entry &entry : log->table(meal)) {
+        for (const MealTable::EntryRef entry : log->table(meal)) {
             if (key && compareMealKeys(*key, entry.key) != 0)
                 return std::nullopt;
-            key = entry.key;
+            key = entry.key.toString();
         }
     }
     return key ? log->day(*key) : DayEntries();

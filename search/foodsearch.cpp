@@ -74,7 +74,7 @@ FoodSearch::EatenCounts FoodSearch::countEaten(const MealLog &log) const
 {
     EatenCounts counts(m_items.size(), 0);
     for (const Meal meal : kMeals) {
-        for (const MealTable::Entry &entry : log.table(meal)) {
+        for (const MealTable::EntryRef entry : log.table(meal)) {
             for (const QString &name : entry.items) {
                 const qsizetype index = indexOf(name);
                 if (index >= 0)
@@ -125,13 +125,11 @@ QList<qsizetype> FoodSearch::suggest(const MealLog &log, Meal meal, QDate day,
     const MealTable &table = log.table(meal);
     const QString from = dateKey(std::max(day.addDays(-30), QDate(1, 1, 1)));
     const QString to = dateKey(day);
-    const auto first = std::lower_bound(
-        table.begin(), table.end(), from,
-        [](const MealTable::Entry &entry, const QString &key) {
-            return compareMealKeys(entry.key, key) < 0;
-        });
-    for (auto it = first; it != table.end() && compareMealKeys(it->key, to) < 0; ++it) {
-        for (const QString &name : it->items) {
+    for (auto it = table.lowerBound(from); it != table.end(); ++it) {
+        const MealTable::EntryRef entry = *it;
+        if (compareMealKeys(entry.key, to) >= 0)
+            break;
+        for (const QString &name : entry.items) {
             const qsizetype index = indexOf(name);
             if (index >= 0)
                 ++recent[index];

@@ -149,9 +149,9 @@ TEST(DaySummary, ComposingAddsNoTableEntry)
     buffer.seek(0);
     MealLog saved;
     ASSERT_TRUE(readRecords(buffer, saved).ok());
-    EXPECT_EQ(saved.m_breakfast.FindMealList(kKey), nullptr);
-    EXPECT_EQ(saved.m_lunch.FindMealList(kKey), nullptr);
-    EXPECT_EQ(saved.m_dinner.FindMealList(kKey), nullptr);
+    EXPECT_FALSE(saved.m_breakfast.FindMealList(kKey));
+    EXPECT_FALSE(saved.m_lunch.FindMealList(kKey));
+    EXPECT_FALSE(saved.m_dinner.FindMealList(kKey));
     EXPECT_EQ(saved, log);
 }
 

@@ -29,7 +29,7 @@ TEST(MealTable, NewTableFindsNothing)
     const MealTable table;
     EXPECT_EQ(table.GetCount(), 0);
     EXPECT_TRUE(table.isEmpty());
-    EXPECT_EQ(table.FindMealList(kDay), nullptr);
+    EXPECT_FALSE(table.FindMealList(kDay));
     EXPECT_EQ(table.indexOf(kDay), -1);
 }
 
@@ -39,21 +39,21 @@ TEST(MealTable, GetMealListOnMissingKeyInsertsAnEmptyList)
 
     EXPECT_TRUE(table.GetMealList(kDay).isEmpty());
     EXPECT_EQ(table.GetCount(), 2);
-    const ItemList *found = table.FindMealList(kDay);
-    ASSERT_NE(found, nullptr);
+    const std::optional<MealTable::Items> found = table.FindMealList(kDay);
+    ASSERT_TRUE(found);
     EXPECT_TRUE(found->isEmpty());
 
     // A second call finds the entry instead of adding one, and the list it
     // hands out is the stored one.
-    table.GetMealList(kDay).append(QStringLiteral("ごはん"));
+    table.ReplaceMealList(kDay, {QStringLiteral("ごはん")});
+    EXPECT_EQ(table.GetMealList(kDay).toList(), QStringList{QStringLiteral("ごはん")});
     EXPECT_EQ(table.GetCount(), 2);
-    EXPECT_EQ(*table.FindMealList(kDay), QStringList{QStringLiteral("ごはん")});
 }
 
 TEST(MealTable, FindMealListNeverCreates)
 {
     const MealTable table = makeTable({{QStringLiteral("20240101"), {}}});
-    EXPECT_EQ(table.FindMealList(kDay), nullptr);
+    EXPECT_FALSE(table.FindMealList(kDay));
     EXPECT_EQ(table.GetCount(), 1);
 }
 
@@ -61,14 +61,14 @@ TEST(MealTable, ReplaceWithEmptyListKeepsTheKey)
 {
     MealTable table = makeTable({{kDay, {QStringLiteral("パン")}}});
     table.ReplaceMealList(kDay, {});
-    ASSERT_NE(table.FindMealList(kDay), nullptr);
+    ASSERT_TRUE(table.FindMealList(kDay));
     EXPECT_TRUE(table.FindMealList(kDay)->isEmpty());
     EXPECT_EQ(table.GetCount(), 1);
 
     MealTable fresh;
     fresh.ReplaceMealList(kDay, {});
     EXPECT_EQ(fresh.GetCount(), 1);
-    ASSERT_NE(fresh.FindMealList(kDay), nullptr);
+    ASSERT_TRUE(fresh.FindMealList(kDay));
 }
 
 TEST(MealTable, ReplaceOnExistingKeyReplacesTheWholeList)
@@ -80,9 +80,9 @@ TEST(MealTable, ReplaceOnExistingKeyReplacesTheWholeList)
     table.ReplaceMealList(kDay, {QStringLiteral("ごはん")});
 
     EXPECT_EQ(table.GetCount(), 3);
-    EXPECT_EQ(*table.FindMealList(kDay), QStringList{QStringLiteral("ごはん")});
-    EXPECT_EQ(*table.FindMealList(u"20240104"), QStringList{QStringLiteral("うどん")});
-    EXPECT_EQ(*table.FindMealList(u"20240106"), QStringList{QStringLiteral("そば")});
+    EXPECT_EQ(table.FindMealList(kDay)->toList(), QStringList{QStringLiteral("ごはん")});
+    EXPECT_EQ(table.FindMealList(u"20240104")->toList(), QStringList{QStringLiteral("うどん")});
+    EXPECT_EQ(table.FindMealList(u"20240106")->toList(), QStringList{QStringLiteral("そば")});
 }
 
 TEST(MealTable, AddMealListNeverOverwrites)
@@ -93,7 +93,7 @@ TEST(MealTable, AddMealListNeverOverwrites)
     EXPECT_FALSE(table.AddMealList(kDay, {}));
 
     EXPECT_EQ(table.GetCount(), 1);
-    EXPECT_EQ(*table.FindMealList(kDay), QStringList{QStringLiteral("パン")});
+    EXPECT_EQ(table.FindMealList(kDay)->toList(), QStringList{QStringLiteral("パン")});
 }
 
 TEST(MealTable, ItemListKeepsOrderAndDuplicates)
@@ -106,10 +106,10 @@ TEST(MealTable, ItemListKeepsOrderAndDuplicates)
     replaced.ReplaceMealList(kDay, items);
     MealTable appended;
     for (const QString &item : items)
-        appended.GetMealList(kDay).append(item);
+        appended.ReplaceMealList(kDay, appended.GetMealList(kDay).toList() << item);
 
     for (const MealTable *table : {&added, &replaced, &appended})
-        EXPECT_EQ(*table->FindMealList(kDay), items);
+        EXPECT_EQ(table->FindMealList(kDay)->toList(), items);
 }
 
 TEST(MealLog, ClearEmptiesAllThreeTables)
@@ -146,7 +146,8 @@ TEST_P(MealTableOrder, TraversesInAscendingUnsignedCodeUnitOrder)
     MealTable replaced;
     for (const QString &key : c.inserted) {
         EXPECT_TRUE(added.AddMealList(key, {key}));
-        created.GetMealList(key).append(key);
+        EXPECT_TRUE(created.GetMealList(key).isEmpty());
+        created.ReplaceMealList(key, {key});
         replaced.ReplaceMealList(key, {key});
     }
     for (const MealTable *table : {&added, &created, &replaced}) {
@@ -155,8 +156,8 @@ TEST_P(MealTableOrder, TraversesInAscendingUnsignedCodeUnitOrder)
         for (qsizetype i = 0; i < c.expected.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(table->indexOf(c.expected[i]), i);
-            ASSERT_NE(table->FindMealList(c.expected[i]), nullptr);
-            EXPECT_EQ(*table->FindMealList(c.expected[i]), QStringList{c.expected[i]});
+            ASSERT_TRUE(table->FindMealList(c.expected[i]));
+            EXPECT_EQ(table->FindMealList(c.expected[i])->toList(), QStringList{c.expected[i]});
         }
     }
 }
@@ -191,8 +192,106 @@ INSTANTIATE_TEST_SUITE_P(
                   {units(u"\U0001F35A"), units(u"\uFF01")}},
         OrderCase{"EmptyKeyFirst",
                   {QStringLiteral("20240105"), QString()},
-                  {QString(), QStringLiteral("20240105")}}),
+                  {QString(), QStringLiteral("20240105")}},
+        // Eight-digit dates and other keys sort together by their texts.
+        OrderCase{"DatesAmongOtherKeys",
+                  {QStringLiteral("99999999"), QStringLiteral("20240110"),
+                   QStringLiteral("2024010A"), QStringLiteral("A"), QStringLiteral("20240109 "),
+                   QStringLiteral("20240109"), QStringLiteral("202401"),
+                   QStringLiteral("00000000")},
+                  {QStringLiteral("00000000"), QStringLiteral("202401"),
+                   QStringLiteral("20240109"), QStringLiteral("20240109 "),
+                   QStringLiteral("2024010A"), QStringLiteral("20240110"),
+                   QStringLiteral("99999999"), QStringLiteral("A")}}),
     [](const ::testing::TestParamInfo<OrderCase> &info) { return info.param.name; });
+
+// --- Many changes against a plain model -----------------------------------------
+
+// The table against a sorted list of (key, items) under a long run of
+// changes: lists that grow, shrink and go, keys that are dates and keys that
+// are not, names shorter and longer than a short text. Enough changes that
+// the items no entry uses any more are dropped several times on the way.
+TEST(MealTable, LongRunOfChangesMatchesAPlainModel)
+{
+    std::vector<QString> keys;
+    for (int day = 1; day <= 31; ++day)
+        keys.push_back(QStringLiteral("202401%1").arg(day, 2, 10, QChar(u'0')));
+    for (int day = 1; day <= 40; ++day)
+        keys.push_back(QStringLiteral("2025%1").arg(day * 211, 4, 10, QChar(u'0')));
+    for (const QString &other : {QStringLiteral("2024010"), QStringLiteral("2024010A"),
+                                 units(u"20240105\0X"sv), units(u"20240105\0Y"sv), QString(),
+                                 QStringLiteral("x")})
+        keys.push_back(other);
+    const ItemList names = {QStringLiteral("ごはん"), QStringLiteral("みそ汁"),
+                            QStringLiteral("焼き魚"), QString(), QString(70, u'長'),
+                            QStringLiteral("パン")};
+
+    using Model = std::vector<std::pair<QString, ItemList>>;
+    Model model;
+    const auto find = [&model](const QString &key) {
+        const auto it = std::lower_bound(model.begin(), model.end(), key,
+                                         [](const auto &entry, const QString &k) {
+                                             return compareMealKeys(entry.first, k) < 0;
+                                         });
+        return std::pair{it, it != model.end() && compareMealKeys(it->first, key) == 0};
+    };
+    const auto expectSame = [&](const MealTable &table) {
+        ASSERT_EQ(table.GetCount(), qsizetype(model.size()));
+        qsizetype i = 0;
+        for (const MealTable::EntryRef entry : table) {
+            ASSERT_EQ(entry.key.toString(), model[size_t(i)].first) << i;
+            ASSERT_EQ(entry.items.toList(), model[size_t(i)].second) << i;
+            ++i;
+        }
+    };
+
+    uint64_t state = 12345;
+    const auto next = [&state](uint64_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % n;
+    };
+    MealTable table;
+    for (int step = 0; step < 40000; ++step) {
+        const QString &key = keys[next(keys.size())];
+        ItemList items;
+        for (uint64_t n = next(6); n > 0; --n)
+            items.append(names[next(names.size())]);
+        auto [it, found] = find(key);
+        switch (next(4)) {
+        case 0:
+            table.ReplaceMealList(key, items);
+            if (found)
+                *it = {key, items};
+            else
+                model.insert(it, {key, items});
+            break;
+        case 1:
+            EXPECT_EQ(table.AddMealList(key, items), !found);
+            if (!found)
+                model.insert(it, {key, items});
+            break;
+        case 2:
+            EXPECT_EQ(table.RemoveMealList(key), found);
+            if (found)
+                model.erase(it);
+            break;
+        default:
+            EXPECT_EQ(table.GetMealList(key).toList(), found ? it->second : ItemList());
+            if (!found)
+                model.insert(it, {key, {}});
+            break;
+        }
+        if (step % 997 == 0) {
+            ASSERT_NO_FATAL_FAILURE(expectSame(table));
+        }
+    }
+    expectSame(table);
+    // A copy holds the same entries, and equality sees a changed list.
+    MealTable copy = table;
+    EXPECT_EQ(copy, table);
+    copy.ReplaceMealList(model.front().first, model.front().second + ItemList{names[0]});
+    EXPECT_NE(copy, table);
+}
 
 // --- Keys end at their first U+0000 ----------------------------------------------
 
@@ -227,14 +326,14 @@ TEST_P(MealKeyPair, ComparesUpToTheFirstNul)
         // One entry, which the second spelling finds, still with the text
         // and the list it was created with.
         EXPECT_EQ(table.GetCount(), 1);
-        ASSERT_NE(table.FindMealList(c.second), nullptr);
-        EXPECT_EQ(*table.FindMealList(c.second), QStringList{QStringLiteral("first")});
+        ASSERT_TRUE(table.FindMealList(c.second));
+        EXPECT_EQ(table.FindMealList(c.second)->toList(), QStringList{QStringLiteral("first")});
         EXPECT_EQ(table.at(0).key, c.first);
         table.GetMealList(c.second);
         EXPECT_EQ(table.GetCount(), 1);
     } else {
         EXPECT_EQ(table.GetCount(), 2);
-        EXPECT_EQ(*table.FindMealList(c.second), QStringList{QStringLiteral("second")});
+        EXPECT_EQ(table.FindMealList(c.second)->toList(), QStringList{QStringLiteral("second")});
         EXPECT_EQ(table.at(0).key, c.order < 0 ? c.first : c.second);
     }
 }

@@ -591,6 +591,19 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         return makeLog({{kDay1, {"1"}}, {kDay2, {"2"}}, {kDay3, {"3"}}}, {}, {});
                     }},
+        // A key that repeats a date's text up to a U+0000, or another key's,
+        // is dropped also when the keys came out of order.
+        ReadLogCase{"OtherKeysAmongDatesOutOfOrder",
+                    RecordBytes().i32(6).text(u"2024010A").i32(1).text(u"a").text(kDay2).i32(1)
+                        .text(u"b").text(u"202401").i32(1).text(u"c")
+                        .text(units(u"20240106\0Y"sv)).i32(1).text(u"d").text(kDay1).i32(1)
+                        .text(u"e").text(units(u"2024010A\0Z"sv)).i32(1).text(u"f")
+                        .i32(0).i32(0),
+                    [] {
+                        return makeLog({{QStringLiteral("202401"), {"c"}}, {kDay1, {"e"}},
+                                        {kDay2, {"b"}}, {QStringLiteral("2024010A"), {"a"}}},
+                                       {}, {});
+                    }},
         ReadLogCase{"TrailingBytesIgnored",
                     RecordBytes().raw(kBreadLogBytes).hex("01 00 00 00 FF FE FF 08 DE AD"),
                     breadLog},

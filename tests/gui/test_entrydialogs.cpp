@@ -806,11 +806,11 @@ void TestEntryDialogs::inputOnDayWithoutRecords()
     QCOMPARE(rig.document.log().m_dinner.GetCount(), 1);
     for (const MealTable *table :
          {&rig.document.log().m_breakfast, &rig.document.log().m_lunch, &rig.document.log().m_dinner}) {
-        const ItemList *items = table->FindMealList(kKey);
+        const std::optional<MealTable::Items> items = table->FindMealList(kKey);
         QVERIFY(items);
         QVERIFY(items->isEmpty());
     }
-    QCOMPARE(*rig.document.log().m_lunch.FindMealList(QStringLiteral("20200228")),
+    QCOMPARE(rig.document.log().m_lunch.FindMealList(QStringLiteral("20200228"))->toList(),
              QStringList{QStringLiteral("パン")});
     QCOMPARE(rig.document.IsModified(), accept);
     QCOMPARE(rig.viewText("totalLabel"), QStringLiteral("合計カロリー：0 kcal"));
@@ -836,11 +836,11 @@ void TestEntryDialogs::deletingEveryEntryKeepsTheDate()
     rig.action("actionInput")->trigger();
     GUITEST_FINISH_MODAL(entry);
 
-    const ItemList *lunch = rig.document.log().m_lunch.FindMealList(kKey);
+    const std::optional<MealTable::Items> lunch = rig.document.log().m_lunch.FindMealList(kKey);
     QVERIFY(lunch);
     QVERIFY(lunch->isEmpty());
     QCOMPARE(rig.document.log().m_lunch.GetCount(), 1);
-    QCOMPARE(*rig.document.log().m_breakfast.FindMealList(kKey), QStringList{QStringLiteral("ごはん")});
+    QCOMPARE(rig.document.log().m_breakfast.FindMealList(kKey)->toList(), QStringList{QStringLiteral("ごはん")});
     QVERIFY(rig.document.IsModified());
     QCOMPARE(rig.viewEntries("lunchList"), QStringList());
     QCOMPARE(rig.viewText("totalLabel"), QStringLiteral("合計カロリー：252 kcal"));
@@ -925,13 +925,13 @@ void TestEntryDialogs::longItemIsShownCutAndSavedWhole()
     QVERIFY2(openedAfter >= 0 && openedAfter < 5000, qPrintable(QString::number(openedAfter)));
 
     // OK keeps the entries whole, and so does the saved file.
-    QCOMPARE(*rig.document.log().m_breakfast.FindMealList(kKey),
+    QCOMPARE(rig.document.log().m_breakfast.FindMealList(kKey)->toList(),
              (QStringList{longItem, QStringLiteral("ごはん")}));
     const QString file = m_dir.filePath(QStringLiteral("long.pmr"));
     QVERIFY(rig.document.OnSaveDocument(file).ok());
     MealLog saved;
     QVERIFY(loadLog(file, saved).ok());
-    QCOMPARE(*saved.m_breakfast.FindMealList(kKey), (QStringList{longItem, QStringLiteral("ごはん")}));
+    QCOMPARE(saved.m_breakfast.FindMealList(kKey)->toList(), (QStringList{longItem, QStringLiteral("ごはん")}));
 }
 
 QTEST_MAIN(TestEntryDialogs)

@@ -310,9 +310,9 @@ void RecoveryTest::killedRunIsOfferedForRestore()
     QVERIFY(doc->IsModified());
     QCOMPARE(doc->GetPathName(), file);
     QCOMPARE(doc->GetTitle(), titled ? QStringLiteral("記録.pmr") : QStringLiteral("無題"));
-    const ItemList *lunch = doc->log().m_lunch.FindMealList(kKey);
+    const std::optional<MealTable::Items> lunch = doc->log().m_lunch.FindMealList(kKey);
     QVERIFY(lunch);
-    QCOMPARE(*lunch, ItemList{QStringLiteral("ごはん")});
+    QCOMPARE(lunch->toList(), ItemList{QStringLiteral("ごはん")});
     QCOMPARE(app.view()->findChild<QListWidget *>(QStringLiteral("lunchList"))->item(0)->text(),
              QStringLiteral("ごはん(252kcal)"));
     // Until the restored log is saved or let go, the old copy stays beside
@@ -503,7 +503,7 @@ void RecoveryTest::everyCopyIsOfferedAndKeptUntilAnswered()
 
         app.mainFrame()->findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
         QVERIFY(!app.document()->IsModified());
-        QCOMPARE(*app.document()->log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
+        QCOMPARE(app.document()->log().m_lunch.FindMealList(kKey)->toList(), ItemList{QStringLiteral("ごはん")});
         QCOMPARE(copiesIn(stateFolder()).size(), takeNewest ? 1 : 0);
         app.ExitInstance(0);
     }
@@ -577,8 +577,8 @@ void RecoveryTest::unreadableCopyLeavesTheOriginal()
     CPomariDoc saved;
     QVERIFY(saved.OnOpenDocument(file).ok());
     for (const MealTable::Entry &day : sixtyDays.m_breakfast)
-        QCOMPARE(*saved.log().m_breakfast.FindMealList(day.key), day.items);
-    QCOMPARE(*saved.log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
+        QCOMPARE(saved.log().m_breakfast.FindMealList(day.key)->toList(), day.items);
+    QCOMPARE(saved.log().m_lunch.FindMealList(kKey)->toList(), ItemList{QStringLiteral("ごはん")});
     QVERIFY(QFile::exists(copy));
     app.ExitInstance(0);
 }

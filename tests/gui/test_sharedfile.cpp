@@ -51,8 +51,8 @@ ItemList lunchIn(const QString &path)
     CPomariDoc doc;
     if (!doc.OnOpenDocument(path).ok())
         return {QStringLiteral("(unreadable)")};
-    const ItemList *lunch = doc.log().m_lunch.FindMealList(kKey);
-    return lunch ? *lunch : ItemList{};
+    const std::optional<MealTable::Items> lunch = doc.log().m_lunch.FindMealList(kKey);
+    return lunch ? lunch->toList() : ItemList{};
 }
 
 // Clicks the message box button with the given object name, keeping the
@@ -212,7 +212,7 @@ void SharedFileTest::changeOnDiskIsOfferedOrNoted()
         QTRY_VERIFY(a->frame->statusBar()->currentMessage().contains(QStringLiteral("shared.pmr")));
         QCOMPARE(nothing.seen(), QStringList());
         QVERIFY(a->document.IsModified());
-        QCOMPARE(*a->document.log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("ごはん")});
+        QCOMPARE(a->document.log().m_lunch.FindMealList(kKey)->toList(), ItemList{QStringLiteral("ごはん")});
         return;
     }
     QString question;
@@ -221,10 +221,10 @@ void SharedFileTest::changeOnDiskIsOfferedOrNoted()
     QVERIFY(b->commands.save());
     QTRY_VERIFY_WITH_TIMEOUT(offered, 10000);
     QVERIFY(question.contains(QStringLiteral("shared.pmr")));
-    QTRY_COMPARE(a->document.log().m_lunch.FindMealList(kKey) != nullptr, true);
+    QTRY_COMPARE(a->document.log().m_lunch.FindMealList(kKey).has_value(), true);
     QVERIFY(!a->document.IsModified());
     QCOMPARE(a->viewEntries("lunchList").size(), 1);
-    QCOMPARE(*a->document.log().m_lunch.FindMealList(kKey), ItemList{QStringLiteral("おかゆ")});
+    QCOMPARE(a->document.log().m_lunch.FindMealList(kKey)->toList(), ItemList{QStringLiteral("おかゆ")});
     // Read again: a save from here now writes over nothing unseen.
     UnexpectedModalWatch nothing;
     addLunch(*a, QStringLiteral("パン"));
