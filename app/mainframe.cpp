@@ -5,12 +5,14 @@
 #include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
+#include "foodeditordialog.h"
 #include "overviewprint.h"
 #include "overviewsheet.h"
 #include "overviewwindow.h"
 #include "pomariapp.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
+#include "prompts.h"
 #include "rangedialog.h"
 #include "recentfilelist.h"
 #include "settingsdialog.h"
@@ -68,12 +70,14 @@ QAction *makeAction(QObject *parent, const char *objectName, const QString &text
 
 } // namespace
 
-CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands &commands,
-                       const RecentFileList &recentFiles, DailyTarget &dailyTarget,
+CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &catalog,
+                       DocumentCommands &commands, const RecentFileList &recentFiles,
+                       DailyTarget &dailyTarget,
                        QWidget *parent)
     : QMainWindow(parent)
     , m_document(document)
     , m_view(view)
+    , m_catalog(catalog)
     , m_commands(commands)
     , m_recentFiles(recentFiles)
     , m_dailyTarget(dailyTarget)
@@ -278,6 +282,11 @@ void CMainFrame::createActions()
     m_pdfAction = makeAction(this, "actionExportPdf", QStringLiteral("PDF に書き出す..."),
                              QStringLiteral("集計の期間を PDF ファイルに書き出す"));
     connect(m_pdfAction, &QAction::triggered, this, &CMainFrame::exportOverviewPdf);
+
+    m_foodEditorAction = makeAction(this, "actionFoodEditor", QStringLiteral("食品の登録と編集(&F)..."),
+                                    QStringLiteral("食品の一覧に食品を登録、編集、削除します"));
+    connect(m_foodEditorAction, &QAction::triggered, this, &CMainFrame::editFoods);
+    connect(this, &CMainFrame::catalogReloaded, m_view, &CPomariView::refresh);
 }
 
 void CMainFrame::createMenus()
@@ -317,6 +326,7 @@ void CMainFrame::createMenus()
     operationMenu->addAction(m_todayAction);
     operationMenu->addAction(m_quickAddAction);
     operationMenu->addAction(m_overviewAction);
+    operationMenu->addAction(m_foodEditorAction);
 
     QMenu *toolsMenu = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
     toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
@@ -449,6 +459,7 @@ void CMainFrame::showOverview()
         m_overview = new COverviewWindow(m_document, m_view->catalog(), m_dailyTarget, this);
         m_overview->readGeometry(QSettings(CPomariApp::kOrganization, CPomariApp::kApplication));
         connect(m_overview, &COverviewWindow::dayActivated, m_view, &CPomariView::showDate);
+        connect(this, &CMainFrame::catalogReloaded, m_overview, &COverviewWindow::refresh);
         connect(m_overview, &COverviewWindow::hidden, this, [this] {
             QSettings settings(CPomariApp::kOrganization, CPomariApp::kApplication);
             m_overview->writeGeometry(settings);
@@ -544,4 +555,29 @@ void CMainFrame::dropEvent(QDropEvent *event)
         if (url.isLocalFile())
             m_commands.openPath(url.toLocalFile());
     }
+}
+
+void CMainFrame::editFoods()
+{
+    QString failedPath;
+    std::optional<FoodEditor> editor = FoodEditor::read(m_catalog.directory(), &failedPath);
+    if (!editor) {
+        Prompts::warn(this, QStringLiteral("食品カタログのファイル %1 を開けません。")
+                                .arg(QDir::toNativeSeparators(failedPath)));
+        return;
+    }
+    FoodEditorDialog dialog(std::move(*editor), m_document.log(), installedCatalogDir(),
+                            userCatalogDir(), this);
+    if (dialog.exec() != QDialog::Accepted || dialog.savedDir().isEmpty())
+        return;
+    const QString where = QDir::toNativeSeparators(dialog.savedDir());
+    // The files are saved; a catalog that cannot be read back keeps the
+    // figures in use until the next start.
+    if (const std::optional<CatalogError> error = m_catalog.LoadFoodCatalog(dialog.savedDir())) {
+        Prompts::warn(this, QStringLiteral("食品の一覧を %1 に保存しましたが、読み込み直せませんでした: %2")
+                                .arg(where, QDir::toNativeSeparators(error->path)));
+        return;
+    }
+    emit catalogReloaded();
+    statusBar()->showMessage(QStringLiteral("食品の一覧を %1 に保存しました。").arg(where));
 }

@@ -9,6 +9,7 @@ class CPomariDoc;
 class CPomariView;
 class DailyTarget;
 class DocumentCommands;
+class FoodCatalog;
 class QAction;
 class QLabel;
 class QMenu;
@@ -25,8 +26,10 @@ public:
     static constexpr int kWidth = 600;
     static constexpr int kHeight = 360;
 
-    CMainFrame(CPomariDoc &document, CPomariView *view, DocumentCommands &commands,
-               const RecentFileList &recentFiles, DailyTarget &dailyTarget,
+    // catalog is the one the view shows; the food editor reloads it.
+    CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &catalog,
+               DocumentCommands &commands, const RecentFileList &recentFiles,
+               DailyTarget &dailyTarget,
                QWidget *parent = nullptr);
 
     CPomariView *view() const { return m_view; }
@@ -48,6 +51,10 @@ public:
 public slots:
     void updateRecentFileActions();
     void updateCaption();
+
+signals:
+    // The food editor saved the catalog and it was read again.
+    void catalogReloaded();
 
 protected:
     bool event(QEvent *event) override;
@@ -71,9 +78,11 @@ private:
     void editSettings();
     // Asks about unsaved changes, once per change of the log.
     bool settleChanges();
+    void editFoods();
 
     CPomariDoc &m_document;
     CPomariView *m_view;
+    FoodCatalog &m_catalog;
     DocumentCommands &m_commands;
     const RecentFileList &m_recentFiles;
     DailyTarget &m_dailyTarget;
@@ -110,4 +119,6 @@ private:
     QAction *m_pdfAction = nullptr;
     COverviewWindow *m_overview = nullptr;
     QLabel *m_targetLabel = nullptr;
+    // The food editor, at the end of 操作.
+    QAction *m_foodEditorAction = nullptr;
 };

@@ -98,8 +98,8 @@ std::optional<int> CPomariApp::InitInstance()
     m_history = std::make_unique<EditHistory>(*m_document);
     auto *view = new CPomariView(*m_document, *m_catalog, *m_history);
     m_commands = std::make_unique<DocumentCommands>(*m_document, m_recentFiles);
-    m_frame = std::make_unique<CMainFrame>(*m_document, view, *m_commands, m_recentFiles,
-                                           *m_dailyTarget);
+    m_frame = std::make_unique<CMainFrame>(*m_document, view, *m_catalog, *m_commands,
+                                           m_recentFiles, *m_dailyTarget);
 
     // Declining to open a file another run has open leaves an empty log.
     if (!files.isEmpty() && m_commands->confirmOpenShared(files.first())

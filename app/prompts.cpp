@@ -143,6 +143,18 @@ void warn(QWidget *parent, const QString &text)
     box.exec();
 }
 
+void inform(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, kCaption, text, QMessageBox::Ok, boxParent(parent));
+    setUpBox(box, "informationBox");
+    box.exec();
+}
+
+bool confirm(QWidget *parent, const QString &question)
+{
+    return askYesNo(parent, QMessageBox::Question, "confirmBox", question, {}, QMessageBox::No);
+}
+
 QString openFileName(QWidget *parent)
 {
     QFileDialog dialog(parent, QStringLiteral("開く"));

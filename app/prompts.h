@@ -32,6 +32,10 @@ bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDate
 bool askReplaceOthersFile(QWidget *parent, const QString &path);
 // A warning with an OK button.
 void warn(QWidget *parent, const QString &text);
+// A note with an OK button.
+void inform(QWidget *parent, const QString &text);
+// A question with はい and いいえ, いいえ the default.
+bool confirm(QWidget *parent, const QString &question);
 // The file dialogs; an empty path when cancelled.
 QString openFileName(QWidget *parent);
 QString saveFileName(QWidget *parent, const QString &proposed);

@@ -260,6 +260,7 @@ std::optional<CatalogError> FoodCatalog::LoadFoodCatalog(const QString &dir)
         if (loaded.addLinesFrom(category, file) != CatalogTextRead::Ok)
             return CatalogError{CatalogError::CannotRead, file.fileName()};
     }
+    loaded.m_dir = dir;
     *this = std::move(loaded);
     return std::nullopt;
 }
@@ -277,6 +278,18 @@ std::optional<Food> FoodCatalog::FindFood(const QString &name) const
     return *it;
 }
 
+QString userCatalogDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/Pomari");
+}
+
+QString installedCatalogDir()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/../" POMARI_CATALOG_SUBDIR));
+}
+
 QString findCatalogDir(const QString &explicitDir)
 {
     if (!explicitDir.isEmpty())
@@ -284,11 +297,8 @@ QString findCatalogDir(const QString &explicitDir)
     const QString marker = FoodCatalog::fileNames()[0];
     if (QFile::exists(marker))
         return QDir::currentPath();
-    const QString userDir =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Pomari");
+    const QString userDir = userCatalogDir();
     if (QFile::exists(userDir + u'/' + marker))
         return userDir;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath()
-                           + QStringLiteral("/../" POMARI_CATALOG_SUBDIR));
+    return installedCatalogDir();
 }

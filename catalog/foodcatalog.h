@@ -55,6 +55,8 @@ public:
     // Reads the four files from dir. All four are opened before any line
     // is read; the first that cannot be opened stops the loading.
     std::optional<CatalogError> LoadFoodCatalog(const QString &dir);
+    // The folder the catalog was loaded from; empty for loaded contents.
+    const QString &directory() const { return m_dir; }
     // Loads already-read file contents, one per category. False, with
     // nothing loaded, when a content has a mark the reader refuses.
     bool loadFromContents(const std::array<QByteArray, kCategoryCount> &contents);
@@ -78,6 +80,8 @@ public:
     QHash<QString, Food> m_calories;
 
 private:
+    QString m_dir;
+
     void addLine(int category, QStringView line);
     CatalogTextRead addLinesFrom(int category, QIODevice &device);
     ItemList &categoryList(int category);
@@ -97,3 +101,7 @@ std::optional<CatalogLine> parseCatalogLine(QStringView line);
 // current folder when it holds the staples file; else the user's data folder
 // (…/Pomari) when it does; else the catalog installed with the program.
 QString findCatalogDir(const QString &explicitDir = {});
+// The user's catalog folder (…/Pomari in the data location).
+QString userCatalogDir();
+// The catalog installed with the program.
+QString installedCatalogDir();

@@ -172,6 +172,29 @@ if [ "${overview:-}" = 1 ]; then
   }
 fi
 
+# --- --foods: the 食品の登録と編集 dialog instead --------------------------------
+# bash scripts/screenshot.sh --foods [OUTPUT.png]   (default docs/foods.png)
+# Opens the dialog from the menu by keyboard (xdotool) and captures it.
+if [ "${1:-}" = --foods ]; then
+  command -v xdotool >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xdotool
+  output=${2:-$root/docs/foods.png}
+  case $output in /*) ;; *) output=$PWD/$output ;; esac
+  width=520 height=440
+  capture() {
+    cd "$work/cwd"
+    "$program" "$record" >"$work/program.log" 2>&1 &
+    local pid=$! frame dialog
+    frame=$(timeout 20 xdotool search --sync --onlyvisible --classname pomari | head -1)
+    sleep 1
+    xdotool windowfocus --sync "$frame" key alt+m f
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^食品の登録と編集$' | head -1)
+    sleep 1.5
+    import -window "$dialog" "png:$output.tmp"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  }
+fi
+
 mkdir -p "$(dirname "$output")"
 # xvfb-run is a POSIX sh script, which drops exported bash functions: hand
 # the function over as a script of its own.

@@ -158,7 +158,7 @@ MainWindowRig::MainWindowRig(QDate date, const QString &catalogDir)
     ensureModalWatchdog();
     catalogLoaded = !catalog.LoadFoodCatalog(catalogDir).has_value();
     view = new CPomariView(document, catalog, history, nullptr, CalendarCursor(date));
-    frame = std::make_unique<CMainFrame>(document, view, commands, recentFiles, dailyTarget);
+    frame = std::make_unique<CMainFrame>(document, view, catalog, commands, recentFiles, dailyTarget);
 }
 
 MainWindowRig::~MainWindowRig() = default;

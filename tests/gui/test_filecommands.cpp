@@ -294,7 +294,7 @@ void FileCommandsTest::makeWindow()
     auto *view = new CPomariView(*m_doc, m_catalog, *m_history, nullptr,
                                  CalendarCursor(QDate(2020, 2, 1)));
     m_commands = std::make_unique<DocumentCommands>(*m_doc, m_recent);
-    m_frame = std::make_unique<CMainFrame>(*m_doc, view, *m_commands, m_recent, m_target);
+    m_frame = std::make_unique<CMainFrame>(*m_doc, view, m_catalog, *m_commands, m_recent, m_target);
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
 }

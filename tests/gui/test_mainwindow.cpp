@@ -538,7 +538,8 @@ void TestMainWindow::menus_data()
                                               QStringLiteral("日付を指定(&G)...\tCtrl+G"),
                                               QStringLiteral("今日(&T)\tCtrl+T"),
                                               QStringLiteral("クイック入力(&Q)...\tCtrl+K"),
-                                              QStringLiteral("集計(&S)...\tCtrl+M")};
+                                              QStringLiteral("集計(&S)...\tCtrl+M"),
+                                              QStringLiteral("食品の登録と編集(&F)...")};
     QTest::newRow("tools") << 3 << QStringLiteral("ツール(&T)")
                            << QStringList{QStringLiteral("設定(&O)...")};
     QTest::newRow("help") << 4 << QStringLiteral("ヘルプ(&H)")
@@ -782,6 +783,8 @@ void TestMainWindow::statusTips_data()
     QTest::newRow("previous day: none") << QStringLiteral("actionPrevDay") << QString();
     QTest::newRow("quick add") << QStringLiteral("actionQuickAdd")
                                << QStringLiteral("食品名で検索して追加");
+    QTest::newRow("food editor") << QStringLiteral("actionFoodEditor")
+                                 << QStringLiteral("食品の一覧に食品を登録、編集、削除します");
 }
 
 void TestMainWindow::statusTips()

@@ -219,7 +219,10 @@ void TestOverviewWindow::commandAndButtonOpenIt()
     QVERIFY(command);
     QCOMPARE(command->text(), QStringLiteral("集計(&S)...\tCtrl+M"));
     const auto *menu = rig.frame->findChild<QMenu *>(QStringLiteral("operationMenu"));
-    QCOMPARE(menu->actions().constLast(), command);
+    // After quick add; only the food editor follows it.
+    const QList<QAction *> items = menu->actions();
+    QCOMPARE(items.value(items.indexOf(rig.action("actionQuickAdd")) + 1), command);
+    QCOMPARE(items.constLast(), rig.action("actionFoodEditor"));
     auto *toolBar = rig.frame->findChild<QToolBar *>(QStringLiteral("toolBar"));
     QCOMPARE(toolBar->actions().constLast(), command);
     QVERIFY(!toolBar->widgetForAction(command)->property("icon").value<QIcon>().isNull());

@@ -1,0 +1,134 @@
+#include "foodeditor.h"
+
+#include "foodsearch.h"
+#include "readablefile.h"
+#include "recordeddays.h"
+
+#include <QDir>
+
+std::optional<FoodEditor> FoodEditor::read(const QString &dir, QString *failedPath)
+{
+    FoodEditor editor;
+    editor.m_dir = dir;
+    for (int category = 0; category < kCategoryCount; ++category) {
+        const QString path = QDir(dir).filePath(FoodCatalog::fileNames()[size_t(category)]);
+        // A FIFO put in a file's place would never end.
+        ReadableFile opened = openReadable(path);
+        QByteArray bytes;
+        if (opened.kind == ReadableFile::Regular)
+            bytes = opened.file->readAll();
+        if (opened.kind != ReadableFile::Regular || opened.file->error() != QFileDevice::NoError) {
+            if (failedPath)
+                *failedPath = path;
+            return std::nullopt;
+        }
+        editor.m_files[size_t(category)] = CatalogFile::fromBytes(bytes);
+        editor.m_foods[size_t(category)] = editor.m_files[size_t(category)].foods();
+    }
+    return editor;
+}
+
+std::array<QStringList, FoodEditor::kCategoryCount> FoodEditor::names() const
+{
+    std::array<QStringList, kCategoryCount> names;
+    for (int category = 0; category < kCategoryCount; ++category) {
+        for (const CatalogFood &food : m_foods[size_t(category)])
+            names[size_t(category)].append(food.name);
+    }
+    return names;
+}
+
+QList<qsizetype> FoodEditor::matching(int category, QStringView query) const
+{
+    const QString normalised = normaliseForSearch(query);
+    const QList<CatalogFood> &foods = m_foods[size_t(category)];
+    QList<qsizetype> rows;
+    for (qsizetype row = 0; row < foods.size(); ++row) {
+        if (matchesFood(normalised, foods[row].name))
+            rows.append(row);
+    }
+    return rows;
+}
+
+FoodCheck FoodEditor::check(int category, const QString &name, const QString &calorieText,
+                            qsizetype row) const
+{
+    return checkFood(name, calorieText, category, names(), row);
+}
+
+qsizetype FoodEditor::add(int category, const QString &name, const QString &calorieText)
+{
+    QList<CatalogFood> &foods = m_foods[size_t(category)];
+    foods.append(CatalogFood{name, calorieText, {}});
+    return foods.size() - 1;
+}
+
+void FoodEditor::replace(int category, qsizetype row, const QString &name, const QString &calorieText)
+{
+    CatalogFood &food = m_foods[size_t(category)][row];
+    if (food.name == name && food.calorieText == calorieText)
+        return;
+    food = CatalogFood{name, calorieText, {}};
+}
+
+void FoodEditor::remove(int category, qsizetype row)
+{
+    m_foods[size_t(category)].removeAt(row);
+}
+
+bool FoodEditor::move(int category, qsizetype row, int step)
+{
+    QList<CatalogFood> &foods = m_foods[size_t(category)];
+    const qsizetype other = row + step;
+    if (row < 0 || row >= foods.size() || other < 0 || other >= foods.size())
+        return false;
+    foods.swapItemsAt(row, other);
+    return true;
+}
+
+bool FoodEditor::isModified() const
+{
+    for (int category = 0; category < kCategoryCount; ++category) {
+        if (m_foods[size_t(category)] != m_files[size_t(category)].foods())
+            return true;
+    }
+    return false;
+}
+
+std::array<std::optional<QByteArray>, FoodEditor::kCategoryCount> FoodEditor::changedContents() const
+{
+    std::array<std::optional<QByteArray>, kCategoryCount> changed;
+    for (int category = 0; category < kCategoryCount; ++category) {
+        if (m_foods[size_t(category)] != m_files[size_t(category)].foods())
+            changed[size_t(category)] = m_files[size_t(category)].withFoods(m_foods[size_t(category)]);
+    }
+    return changed;
+}
+
+FoodCatalog FoodEditor::editedCatalog() const
+{
+    std::array<QByteArray, kCategoryCount> contents;
+    for (int category = 0; category < kCategoryCount; ++category)
+        contents[size_t(category)] = m_files[size_t(category)].withFoods(m_foods[size_t(category)]);
+    FoodCatalog catalog;
+    catalog.loadFromContents(contents);
+    return catalog;
+}
+
+FoodEditor::SaveResult FoodEditor::save(const QString &installedDir, const QString &userDir) const
+{
+    const CatalogTarget target = catalogTarget(m_dir, installedDir, userDir);
+    return {target.dir, saveCatalog(m_dir, target, changedContents())};
+}
+
+std::vector<UnknownFood> FoodEditor::unknownFoods(const MealLog &log, QStringView query) const
+{
+    const QList<QDate> dates = recordedDates(log);
+    if (dates.isEmpty())
+        return {};
+    std::vector<UnknownFood> foods =
+        aggregate(log, editedCatalog(), DateRange{dates.constFirst(), dates.constLast()}).unknownFoods;
+    const QString normalised = normaliseForSearch(query);
+    std::erase_if(foods, [&normalised](const UnknownFood &food) { return !matchesFood(normalised, food.name); });
+    return foods;
+}

@@ -1,0 +1,367 @@
+#include "foodeditordialog.h"
+
+#include "prompts.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// A food's name and figure, and its category where the user picks it. OK
+// closes only once the check has passed: refusals are shown and the fields
+// stay as typed, a figure above 3000 kcal needs a yes, a name in another
+// category is pointed out.
+class FoodDialog : public QDialog
+{
+public:
+    using Check = std::function<FoodCheck(int category, const QString &name, const QString &calorieText)>;
+
+    FoodDialog(const QString &title, int category, const QString &name, const QString &calorieText,
+               bool chooseCategory, Check check, QWidget *parent)
+        : QDialog(parent)
+        , m_check(std::move(check))
+    {
+        setObjectName(QStringLiteral("foodDialog"));
+        setWindowTitle(title);
+        auto *form = new QFormLayout;
+        m_category = new QComboBox(this);
+        m_category->setObjectName(QStringLiteral("categoryCombo"));
+        for (const QString &categoryName : FoodCatalog::categoryNames())
+            m_category->addItem(categoryName);
+        m_category->setCurrentIndex(category);
+        m_category->setEnabled(chooseCategory);
+        m_name = new QLineEdit(name, this);
+        m_name->setObjectName(QStringLiteral("nameEdit"));
+        m_name->setMinimumWidth(240);
+        m_calories = new QLineEdit(calorieText, this);
+        m_calories->setObjectName(QStringLiteral("calorieEdit"));
+        m_calories->setMaximumWidth(80);
+        form->addRow(QStringLiteral("分類(&C):"), m_category);
+        form->addRow(QStringLiteral("食品名(&N):"), m_name);
+        form->addRow(QStringLiteral("カロリー (kcal)(&K):"), m_calories);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        auto *layout = new QVBoxLayout(this);
+        layout->addLayout(form);
+        layout->addWidget(buttons);
+        (name.isEmpty() || !chooseCategory ? m_name : m_calories)->setFocus();
+    }
+
+    int category() const { return m_category->currentIndex(); }
+    QString name() const { return m_name->text(); }
+    QString calorieText() const { return m_calories->text(); }
+
+    void accept() override
+    {
+        const FoodCheck check = m_check(category(), name(), calorieText());
+        if (!check.refusal.isEmpty()) {
+            Prompts::warn(this, check.refusal);
+            return;
+        }
+        if (!check.question.isEmpty() && !Prompts::confirm(this, check.question))
+            return;
+        if (!check.warning.isEmpty())
+            Prompts::inform(this, check.warning);
+        QDialog::accept();
+    }
+
+private:
+    Check m_check;
+    QComboBox *m_category;
+    QLineEdit *m_name;
+    QLineEdit *m_calories;
+};
+
+QTableWidget *makeTable(const QString &objectName, const QStringList &headers, QWidget *parent)
+{
+    auto *table = new QTableWidget(0, int(headers.size()), parent);
+    table->setObjectName(objectName);
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->hide();
+    // One line of text a row, as in a list, not the style's tall default.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->setAlternatingRowColors(true);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    return table;
+}
+
+QTableWidgetItem *cell(const QString &text, qsizetype row, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setData(Qt::UserRole, row);
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+FoodEditorDialog::FoodEditorDialog(FoodEditor editor, const MealLog &log,
+                                   const QString &installedDir, const QString &userDir,
+                                   QWidget *parent)
+    : QDialog(parent)
+    , m_editor(std::move(editor))
+    , m_log(log)
+    , m_installedDir(installedDir)
+    , m_userDir(userDir)
+{
+    setObjectName(QStringLiteral("foodEditorDialog"));
+    setWindowTitle(QStringLiteral("食品の登録と編集"));
+    resize(520, 440);
+
+    auto *filterLabel = new QLabel(QStringLiteral("絞り込み(&S):"), this);
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("filterEdit"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setPlaceholderText(QStringLiteral("食品名の一部 (ひらがな・カタカナ)"));
+    filterLabel->setBuddy(m_filter);
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(m_filter);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("categoryTabs"));
+    const QStringList headers{QStringLiteral("食品名"), QStringLiteral("kcal")};
+    for (int category = 0; category < FoodEditor::kCategoryCount; ++category) {
+        QTableWidget *table = makeTable(QStringLiteral("foodTable%1").arg(category), headers, m_tabs);
+        m_tables[size_t(category)] = table;
+        m_tabs->addTab(table, FoodCatalog::categoryNames()[size_t(category)]);
+        connect(table, &QTableWidget::itemSelectionChanged, this, &FoodEditorDialog::updateButtons);
+        connect(table, &QTableWidget::itemDoubleClicked, this, &FoodEditorDialog::editFood);
+        fillTable(category);
+    }
+    auto *unknownPage = new QWidget(m_tabs);
+    auto *unknownNote = new QLabel(
+        QStringLiteral("記録にあって食品の一覧にない食品です。選んで［追加］で登録できます。"), unknownPage);
+    unknownNote->setWordWrap(true);
+    m_unknownTable = makeTable(QStringLiteral("unknownTable"),
+                               {QStringLiteral("食品名"), QStringLiteral("回数")}, unknownPage);
+    connect(m_unknownTable, &QTableWidget::itemSelectionChanged, this, &FoodEditorDialog::updateButtons);
+    connect(m_unknownTable, &QTableWidget::itemDoubleClicked, this, &FoodEditorDialog::addFood);
+    auto *unknownLayout = new QVBoxLayout(unknownPage);
+    unknownLayout->addWidget(unknownNote);
+    unknownLayout->addWidget(m_unknownTable);
+    m_tabs->addTab(unknownPage, QStringLiteral("未登録"));
+    fillUnknown();
+    connect(m_tabs, &QTabWidget::currentChanged, this, &FoodEditorDialog::updateButtons);
+
+    const auto button = [this](const QString &text, const char *name) {
+        auto *pushButton = new QPushButton(text, this);
+        pushButton->setObjectName(QLatin1String(name));
+        pushButton->setAutoDefault(false);
+        return pushButton;
+    };
+    m_addButton = button(QStringLiteral("追加(&A)..."), "addButton");
+    m_editButton = button(QStringLiteral("編集(&E)..."), "editButton");
+    m_removeButton = button(QStringLiteral("削除(&D)"), "removeButton");
+    m_upButton = button(QStringLiteral("上へ(&U)"), "upButton");
+    m_downButton = button(QStringLiteral("下へ(&W)"), "downButton");
+    connect(m_addButton, &QPushButton::clicked, this, &FoodEditorDialog::addFood);
+    connect(m_editButton, &QPushButton::clicked, this, &FoodEditorDialog::editFood);
+    connect(m_removeButton, &QPushButton::clicked, this, &FoodEditorDialog::removeFood);
+    connect(m_upButton, &QPushButton::clicked, this, [this] { moveFood(-1); });
+    connect(m_downButton, &QPushButton::clicked, this, [this] { moveFood(1); });
+    auto *side = new QVBoxLayout;
+    for (QPushButton *pushButton : {m_addButton, m_editButton, m_removeButton})
+        side->addWidget(pushButton);
+    side->addSpacing(12);
+    side->addWidget(m_upButton);
+    side->addWidget(m_downButton);
+    side->addStretch();
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(m_tabs, 1);
+    middle->addLayout(side);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &FoodEditorDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filterRow);
+    layout->addLayout(middle, 1);
+    layout->addWidget(buttons);
+
+    connect(m_filter, &QLineEdit::textChanged, this, [this] {
+        for (int category = 0; category < FoodEditor::kCategoryCount; ++category)
+            fillTable(category);
+        fillUnknown();
+    });
+    updateButtons();
+}
+
+int FoodEditorDialog::currentCategory() const
+{
+    const int tab = m_tabs->currentIndex();
+    return tab < FoodEditor::kCategoryCount ? tab : -1;
+}
+
+qsizetype FoodEditorDialog::selectedRow() const
+{
+    const int category = currentCategory();
+    const QTableWidget *table = category >= 0 ? m_tables[size_t(category)] : m_unknownTable;
+    const QList<QTableWidgetItem *> selected = table->selectedItems();
+    return selected.isEmpty() ? -1 : selected.constFirst()->data(Qt::UserRole).toLongLong();
+}
+
+void FoodEditorDialog::fillTable(int category, qsizetype selectRow)
+{
+    QTableWidget *table = m_tables[size_t(category)];
+    const QSignalBlocker blocker(table);
+    const QList<CatalogFood> &foods = m_editor.foods(category);
+    const QList<qsizetype> rows = m_editor.matching(category, m_filter->text());
+    table->clearContents();
+    table->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const CatalogFood &food = foods[rows[i]];
+        table->setItem(i, 0, cell(food.name, rows[i]));
+        table->setItem(i, 1, cell(food.calorieText, rows[i], Qt::AlignRight));
+        if (rows[i] == selectRow)
+            table->selectRow(i);
+    }
+    if (selectRow >= 0 && !table->selectedItems().isEmpty())
+        table->scrollToItem(table->selectedItems().constFirst());
+    updateButtons();
+}
+
+void FoodEditorDialog::fillUnknown()
+{
+    const QSignalBlocker blocker(m_unknownTable);
+    m_unknownTable->clearContents();
+    m_unknownTable->setRowCount(0);
+    for (const UnknownFood &food : m_editor.unknownFoods(m_log, m_filter->text())) {
+        const int row = m_unknownTable->rowCount();
+        m_unknownTable->insertRow(row);
+        m_unknownTable->setItem(row, 0, cell(food.name, row));
+        m_unknownTable->setItem(row, 1, cell(QString::number(food.count), row, Qt::AlignRight));
+    }
+    updateButtons();
+}
+
+void FoodEditorDialog::updateButtons()
+{
+    if (!m_addButton)
+        return;
+    const int category = currentCategory();
+    const qsizetype row = selectedRow();
+    const bool food = category >= 0 && row >= 0;
+    // Moving among hidden rows would move what the user does not see.
+    const bool movable = food && m_filter->text().isEmpty();
+    m_addButton->setEnabled(category >= 0 || row >= 0);
+    m_editButton->setEnabled(food);
+    m_removeButton->setEnabled(food);
+    m_upButton->setEnabled(movable && row > 0);
+    m_downButton->setEnabled(movable && row + 1 < m_editor.foods(category).size());
+}
+
+bool FoodEditorDialog::askFood(const QString &title, int &category, QString &name,
+                               QString &calorieText, qsizetype row, bool chooseCategory)
+{
+    FoodDialog dialog(title, category, name, calorieText, chooseCategory,
+                      [this, row](int chosen, const QString &newName, const QString &newCalories) {
+                          return m_editor.check(chosen, newName, newCalories, row);
+                      },
+                      this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    category = dialog.category();
+    name = dialog.name();
+    calorieText = dialog.calorieText();
+    return true;
+}
+
+void FoodEditorDialog::addFood()
+{
+    int category = currentCategory();
+    QString name;
+    QString calorieText;
+    const bool fromLog = category < 0;
+    if (fromLog) {
+        const QList<QTableWidgetItem *> selected = m_unknownTable->selectedItems();
+        if (selected.isEmpty())
+            return;
+        name = selected.constFirst()->text();
+        category = 0;
+    }
+    if (!askFood(QStringLiteral("食品の追加"), category, name, calorieText, -1, true))
+        return;
+    const qsizetype row = m_editor.add(category, name, calorieText);
+    fillUnknown();
+    if (!fromLog)
+        m_tabs->setCurrentIndex(category);
+    fillTable(category, row);
+}
+
+void FoodEditorDialog::editFood()
+{
+    int category = currentCategory();
+    const qsizetype row = selectedRow();
+    if (category < 0 || row < 0)
+        return;
+    const CatalogFood &food = m_editor.foods(category)[row];
+    QString name = food.name;
+    QString calorieText = food.calorieText;
+    if (!askFood(QStringLiteral("食品の編集"), category, name, calorieText, row, false))
+        return;
+    m_editor.replace(category, row, name, calorieText);
+    fillTable(category, row);
+    fillUnknown();
+}
+
+void FoodEditorDialog::removeFood()
+{
+    const int category = currentCategory();
+    const qsizetype row = selectedRow();
+    if (category < 0 || row < 0)
+        return;
+    m_editor.remove(category, row);
+    fillTable(category, std::min(row, m_editor.foods(category).size() - 1));
+    fillUnknown();
+}
+
+void FoodEditorDialog::moveFood(int step)
+{
+    const int category = currentCategory();
+    const qsizetype row = selectedRow();
+    if (category >= 0 && m_editor.move(category, row, step))
+        fillTable(category, row + step);
+}
+
+void FoodEditorDialog::accept()
+{
+    if (!m_editor.isModified()) {
+        QDialog::accept();
+        return;
+    }
+    const FoodEditor::SaveResult result = m_editor.save(m_installedDir, m_userDir);
+    if (result.error) {
+        Prompts::warn(this, catalogSaveFailedMessage(*result.error));
+        return;
+    }
+    m_savedDir = result.dir;
+    QDialog::accept();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foodeditor.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+// 食品の登録と編集: the four catalog lists as tabs, and 未登録 for the
+// log's foods the lists do not know. OK saves the changed files; the
+// dialog closes only when they are saved.
+class FoodEditorDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    FoodEditorDialog(FoodEditor editor, const MealLog &log, const QString &installedDir,
+                     const QString &userDir, QWidget *parent = nullptr);
+
+    // The folder the catalog was saved into; empty when nothing was saved.
+    const QString &savedDir() const { return m_savedDir; }
+
+    void accept() override;
+
+private:
+    int currentCategory() const;
+    // The selected food's row in the current category's list, or -1.
+    qsizetype selectedRow() const;
+    void fillTable(int category, qsizetype selectRow = -1);
+    void fillUnknown();
+    void updateButtons();
+    // Asks for a food in the small dialog until its checks pass; false
+    // when the user cancels.
+    bool askFood(const QString &title, int &category, QString &name, QString &calorieText,
+                 qsizetype row, bool chooseCategory);
+
+    void addFood();
+    void editFood();
+    void removeFood();
+    void moveFood(int step);
+
+    FoodEditor m_editor;
+    const MealLog &m_log;
+    QString m_installedDir;
+    QString m_userDir;
+    QString m_savedDir;
+
+    QLineEdit *m_filter = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    std::array<QTableWidget *, FoodEditor::kCategoryCount> m_tables{};
+    QTableWidget *m_unknownTable = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_editButton = nullptr;
+    QPushButton *m_removeButton = nullptr;
+    QPushButton *m_upButton = nullptr;
+    QPushButton *m_downButton = nullptr;
+};
