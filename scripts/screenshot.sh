@@ -9,13 +9,19 @@
 # catalog or settings of the user are read and none are written.
 #
 # Usage: bash scripts/screenshot.sh [OUTPUT.png]   (default docs/screenshot.png)
+#
+# The other windows, each in a block of its own below:
+#   bash scripts/screenshot.sh --overview|--foods|--input|--quick-add [OUTPUT.png]
+#   (default docs/overview.png, docs/foods.png, docs/input.png, docs/quickadd.png)
 set -euo pipefail
 
-# --overview: see its block below.
-[ "${1:-}" = --overview ] && { overview=1; shift; set -- "${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/docs/overview.png}"; }
+shot=main
+case ${1:-} in
+  --overview | --foods | --input | --quick-add) shot=${1#--} shot=${shot/-/}; shift ;;
+esac
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-output=${1:-$root/docs/screenshot.png}
+if [ "$shot" = main ]; then output=${1:-$root/docs/screenshot.png}; else output=${1:-$root/docs/$shot.png}; fi
 case $output in /*) ;; *) output=$PWD/$output ;; esac
 program=$root/build/bin/pomari
 width=600
@@ -30,6 +36,8 @@ command -v xauth >/dev/null || need+=(xauth)
 command -v xwininfo >/dev/null || need+=(x11-utils)
 { command -v import && command -v identify; } >/dev/null || need+=(imagemagick)
 grep -q IPAPGothic <<<"$(fc-list :lang=ja family 2>/dev/null)" || need+=(fonts-ipafont-gothic)
+# The other windows are opened by keys sent from outside.
+[ "$shot" = main ] || command -v xdotool >/dev/null || need+=(xdotool)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -113,8 +121,7 @@ capture() {
 # bash scripts/screenshot.sh --overview [OUTPUT.png]   (default docs/overview.png)
 # This month's meals up to today (one name the catalog does not know), the
 # window opened with Ctrl+M and captured at its first size.
-if [ "${overview:-}" = 1 ]; then
-  command -v xdotool >/dev/null || { echo "screenshot.sh: --overview needs xdotool" >&2; exit 1; }
+if [ "$shot" = overview ]; then
   month=$(date +%Y%m) day=$(date +%-d)
   meals=("ごはん（茶碗1杯）" "納豆（1パック）" "わかめの味噌汁" "鮭の塩焼き（1切れ）" "ほうれん草のおひたし"
          "グリーンサラダ" "きつねうどん" "さばの味噌煮" "ひじきの煮物" "豚汁" "トースト（6枚切り1枚）"
@@ -172,22 +179,25 @@ if [ "${overview:-}" = 1 ]; then
   }
 fi
 
-# --- --foods: the 食品の登録と編集 dialog instead --------------------------------
-# bash scripts/screenshot.sh --foods [OUTPUT.png]   (default docs/foods.png)
-# Opens the dialog from the menu by keyboard (xdotool) and captures it.
-if [ "${1:-}" = --foods ]; then
-  command -v xdotool >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xdotool
-  output=${2:-$root/docs/foods.png}
-  case $output in /*) ;; *) output=$PWD/$output ;; esac
-  width=520 height=440
+# --- --foods, --input, --quick-add: a dialog instead ---------------------------
+# The food editor and the meal entry dialog opened from 操作 by keyboard, the
+# quick add dialog by the option the menu entry's action uses; each captured
+# at the size it opens with.
+case $shot in
+  foods) title='^食品の登録と編集$' keys='alt+m f' options=() ;;
+  input) title='^Dialog$' keys='alt+m i' options=() ;;
+  quickadd) title='クイック入力$' keys='' options=(--quick-add) ;;
+esac
+if [ -n "${title:-}" ]; then
+  width='' height=''
   capture() {
     cd "$work/cwd"
-    "$program" "$record" >"$work/program.log" 2>&1 &
+    "$program" "${options[@]}" "$record" >"$work/program.log" 2>&1 &
     local pid=$! frame dialog
     frame=$(timeout 20 xdotool search --sync --onlyvisible --classname pomari | head -1)
     sleep 1
-    xdotool windowfocus --sync "$frame" key alt+m f
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^食品の登録と編集$' | head -1)
+    [ -z "$keys" ] || xdotool windowfocus --sync "$frame" key $keys
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -1)
     sleep 1.5
     import -window "$dialog" "png:$output.tmp"
     kill "$pid" 2>/dev/null || true
@@ -201,13 +211,15 @@ mkdir -p "$(dirname "$output")"
 {
   echo 'set -euo pipefail'
   declare -p work program record output width height
+  [ -z "${title:-}" ] || declare -p title keys options
   declare -f capture
   echo capture
 } >"$work/capture.sh"
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -nolisten tcp" bash "$work/capture.sh"
 
 size=$(identify -format '%wx%h' "$output.tmp")
-if [ "$size" != "${width}x${height}" ]; then
+# A dialog has the size it opens with; a window must have its fixed size.
+if [ -n "$width" ] && [ "$size" != "${width}x${height}" ]; then
   rm -f "$output.tmp"
   echo "screenshot.sh: captured $size, not ${width}x${height}" >&2
   exit 1
