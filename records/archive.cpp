@@ -81,67 +81,65 @@ qint64 ArchiveReader::knownRemaining() const
     return (m_end - m_pos) + std::max<qint64>(0, m_deviceSize - m_device.pos());
 }
 
-ArchiveWriter::ArchiveWriter(QIODevice &device)
-    : m_device(device)
-    , m_buffer(new char[kBlockSize])
+ArchiveWriter::ArchiveWriter(qsizetype size)
+    : m_bytes(std::make_unique_for_overwrite<unsigned char[]>(size_t(size)))
+    , m_size(size)
 {
 }
 
-void ArchiveWriter::appendLarge(const void *data, qsizetype size)
+void ArchiveWriter::writeTo(QIODevice &device) const
 {
-    flush();
-    if (size >= kBlockSize) {
-        writeAll(m_device, static_cast<const char *>(data), size);
-        return;
-    }
-    std::memcpy(m_buffer.get(), data, size_t(size));
-    m_used = size;
+    // A layout counted long would leave bytes of nothing in the file.
+    if (m_used != m_size)
+        fail(RecordError::FileGeneric);
+    writeAll(device, reinterpret_cast<const char *>(m_bytes.get()), m_size);
 }
 
-void ArchiveWriter::writeUInt16(uint16_t value)
+namespace {
+
+// The length after the tag takes 1, 3 or 7 bytes.
+qsizetype lengthFormSize(qsizetype length)
 {
-    const unsigned char bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-    append(bytes, 2);
+    return length < 0xFF ? 1 : length < 0xFFFE ? 3 : 7;
 }
 
-void ArchiveWriter::writeUInt32(uint32_t value)
-{
-    const unsigned char bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                                    uint8_t(value >> 24)};
-    append(bytes, 4);
-}
+} // namespace
 
-void ArchiveWriter::flush()
+qsizetype archiveStringSize(QStringView text)
 {
-    if (m_used == 0)
-        return;
-    writeAll(m_device, m_buffer.get(), m_used);
-    m_used = 0;
+    return 3 + lengthFormSize(text.size()) + text.size() * 2;
 }
 
 void WriteArchiveString(ArchiveWriter &ar, QStringView text)
 {
     const qsizetype length = text.size();
-    ar.writeUInt8(0xFF);
-    ar.writeUInt16(0xFFFE);
+    unsigned char *out = ar.reserve(archiveStringSize(text));
+    *out++ = 0xFF;
+    *out++ = 0xFE;
+    *out++ = 0xFF;
     if (length < 0xFF) {
-        ar.writeUInt8(uint8_t(length));
+        *out++ = uint8_t(length);
     } else if (length < 0xFFFE) {
-        ar.writeUInt8(0xFF);
-        ar.writeUInt16(uint16_t(length));
+        *out++ = 0xFF;
+        *out++ = uint8_t(length);
+        *out++ = uint8_t(length >> 8);
     } else {
         // No text the program holds comes near 2^32 code units.
-        ar.writeUInt8(0xFF);
-        ar.writeUInt16(0xFFFF);
-        ar.writeUInt32(uint32_t(length));
+        *out++ = 0xFF;
+        *out++ = 0xFF;
+        *out++ = 0xFF;
+        for (int shift = 0; shift < 32; shift += 8)
+            *out++ = uint8_t(uint32_t(length) >> shift);
     }
     if (length == 0)
         return;  // an empty text may have no storage to copy from
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        ar.writeBlock(text.utf16(), length * 2);
+        std::memcpy(out, text.utf16(), size_t(length) * 2);
     } else {
-        for (const QChar unit : text)
-            ar.writeUInt16(unit.unicode());
+        for (const QChar unit : text) {
+            *out++ = uint8_t(unit.unicode());
+            *out++ = uint8_t(unit.unicode() >> 8);
+        }
     }
 }
 

@@ -86,44 +86,48 @@ private:
     mutable qint64 m_deviceSize = -1;
 };
 
-// Little-endian writing into a buffer that goes to the device in large
-// blocks; a device that takes fewer bytes than given makes it throw.
+// Little-endian writing into memory sized up front for the whole layout,
+// which then goes to the device in as few writes as it takes.
 class ArchiveWriter
 {
 public:
-    // Large, page-multiple blocks: fewer and aligned writes to the device.
-    static constexpr qsizetype kBlockSize = 1024 * 1024;
+    // Room for exactly size bytes, the layout's size counted beforehand.
+    explicit ArchiveWriter(qsizetype size);
 
-    explicit ArchiveWriter(QIODevice &device);
-
-    void writeUInt8(uint8_t value) { append(&value, 1); }
-    void writeUInt16(uint16_t value);
-    void writeUInt32(uint32_t value);
+    void writeUInt32(uint32_t value)
+    {
+        unsigned char *out = reserve(4);
+        out[0] = uint8_t(value);
+        out[1] = uint8_t(value >> 8);
+        out[2] = uint8_t(value >> 16);
+        out[3] = uint8_t(value >> 24);
+    }
     void writeInt32(int32_t value) { writeUInt32(uint32_t(value)); }
-    void writeBlock(const void *data, qsizetype size) { append(data, size); }
-    // Hands every buffered byte to the device.
-    void flush();
+    // The next size bytes, for the caller to fill. A layout counted short
+    // throws rather than writing past the room.
+    unsigned char *reserve(qsizetype size)
+    {
+        if (size > m_size - m_used)
+            throw ArchiveFailure{RecordError::FileGeneric};
+        unsigned char *out = m_bytes.get() + m_used;
+        m_used += size;
+        return out;
+    }
+    // Hands the bytes to the device; a device that takes fewer than given
+    // makes it throw. Every byte counted must have been written.
+    void writeTo(QIODevice &device) const;
 
 private:
-    void append(const void *data, qsizetype size)
-    {
-        if (size <= kBlockSize - m_used) {
-            std::memcpy(m_buffer.get() + m_used, data, size_t(size));
-            m_used += size;
-            return;
-        }
-        appendLarge(data, size);
-    }
-    void appendLarge(const void *data, qsizetype size);
-
-    QIODevice &m_device;
-    std::unique_ptr<char[]> m_buffer;
+    std::unique_ptr<unsigned char[]> m_bytes;
+    qsizetype m_size;
     qsizetype m_used = 0;
 };
 
 // One text in the record file's string form: FF FE FF, the length in code
 // units in its 1-, 3- or 7-byte form, then the UTF-16LE code units.
 void WriteArchiveString(ArchiveWriter &ar, QStringView text);
+// The bytes WriteArchiveString takes for text.
+qsizetype archiveStringSize(QStringView text);
 
 // Room for a short text read without allocating.
 struct ShortArchiveText

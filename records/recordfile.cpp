@@ -81,6 +81,18 @@ private:
     ShortArchiveText m_text;
 };
 
+// The bytes writeTable takes for table.
+qsizetype tableSize(const MealTable &table)
+{
+    qsizetype size = 4;
+    for (const MealTable::EntryRef entry : table) {
+        size += archiveStringSize(entry.key) + 4;
+        for (const QString &item : entry.items)
+            size += archiveStringSize(item);
+    }
+    return size;
+}
+
 void writeTable(ArchiveWriter &ar, const MealTable &table)
 {
     ar.writeInt32(int32_t(table.GetCount()));
@@ -97,10 +109,15 @@ void writeTable(ArchiveWriter &ar, const MealTable &table)
 RecordStatus writeRecords(QIODevice &device, const MealLog &log)
 {
     try {
-        ArchiveWriter ar(device);
+        // The whole layout is put together in memory first, so that the
+        // device gets it in large writes rather than a call per item.
+        qsizetype size = 0;
+        for (const Meal meal : kMeals)
+            size += tableSize(log.table(meal));
+        ArchiveWriter ar(size);
         for (const Meal meal : kMeals)
             writeTable(ar, log.table(meal));
-        ar.flush();
+        ar.writeTo(device);
     } catch (const ArchiveFailure &failure) {
         return {failure.error, {}};
     }

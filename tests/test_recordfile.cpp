@@ -36,9 +36,9 @@ QByteArray archiveString(QStringView text)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    ArchiveWriter writer(buffer);
+    ArchiveWriter writer(archiveStringSize(text));
     WriteArchiveString(writer, text);
-    writer.flush();
+    writer.writeTo(buffer);
     return buffer.data();
 }
 

@@ -11,27 +11,32 @@
 // environment: a fresh temporary HOME and XDG folders (no user settings,
 // no user catalog) and an empty working folder.
 //
-// After warm-up pairs, the programs are started alternately, baseline then
-// program, N times each. The report gives median, min and max of each
-// phase for both, and the median of the pairwise ratios program/baseline of
-// the time to the first complete frame.
+// After warm-up rounds, the programs are started in turn, N times each:
+// the baseline, the program with no log, the program opening a generated
+// 100-year log (its file given on the command line). The report gives
+// median, min and max of each phase for all three, and the medians of the
+// ratios within each round of the time to the first complete frame:
+// program/baseline, and 100-year log/no log.
 //
 // Usage:
 //   startup_bench [--pairs N] [--warmup N] [--timeout S] [--target R]
 //                 [--enforce] [--baseline PATH] [--program PATH]
 //                 [--probe PATH] [--verbose]
 //
-// --pairs N     measured pairs (default 20)
-// --warmup N    unmeasured pairs first (default 3)
+// --pairs N     measured rounds (default 20)
+// --warmup N    unmeasured rounds first (default 3)
 // --timeout S   seconds one start may take before it counts as failed (30)
-// --target R    the ratio to compare with (default 1.3)
-// --enforce     exit with status 2 when the median ratio is over the target
+// --target R    the ratio both medians are compared with (default 1.3)
+// --enforce     exit with status 2 when a median ratio is over the target
 // --baseline, --program, --probe
 //               other files than the ones this build made
 // --verbose     print every sample
 //
 // Exit status: 0 measured, 1 a start failed or bad usage, 2 over the
 // target with --enforce.
+
+#include "../centurylog.h"
+#include "savelog.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -121,12 +126,23 @@ public:
 
     bool isValid() const { return m_root.isValid(); }
 
+    // Writes the 100-year log into the temporary folder; its path, or an
+    // empty text when it cannot be saved.
+    QString writeCenturyLog() const
+    {
+        MealLog log;
+        centurylog::fillCentury(log, centurylog::makeCatalogFoods());
+        const QString path = QDir(m_root.path()).filePath(QStringLiteral("century.pmr"));
+        return saveLog(path, log).ok() ? path : QString();
+    }
+
     // Starts program once and waits for the probe's line; nullopt (with
     // the reason printed) when the start failed.
-    std::optional<Sample> run(const QString &program)
+    std::optional<Sample> run(const QString &program, const QStringList &arguments = {})
     {
         QProcess process;
         process.setProgram(program);
+        process.setArguments(arguments);
         process.setProcessEnvironment(m_environment);
         process.setWorkingDirectory(m_workingDir);
         process.setStandardOutputFile(QProcess::nullDevice());
@@ -191,7 +207,7 @@ std::vector<double> column(const std::vector<Sample> &samples, double Sample::*m
 
 void printStats(const char *who, const std::vector<double> &values)
 {
-    std::printf("  %-9s %9.1f %9.1f %9.1f\n", who, median(values),
+    std::printf("  %-14s %9.1f %9.1f %9.1f\n", who, median(values),
                 *std::min_element(values.begin(), values.end()),
                 *std::max_element(values.begin(), values.end()));
 }
@@ -205,16 +221,16 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Start-up to the first painted main window, program against a Qt Widgets baseline."));
     parser.addHelpOption();
-    const QCommandLineOption pairsOption(QStringLiteral("pairs"), QStringLiteral("Measured pairs."),
+    const QCommandLineOption pairsOption(QStringLiteral("pairs"), QStringLiteral("Measured rounds."),
                                          QStringLiteral("N"), QStringLiteral("20"));
     const QCommandLineOption warmupOption(QStringLiteral("warmup"),
-                                          QStringLiteral("Unmeasured pairs first."),
+                                          QStringLiteral("Unmeasured rounds first."),
                                           QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"),
                                            QStringLiteral("Seconds one start may take."),
                                            QStringLiteral("S"), QStringLiteral("30"));
     const QCommandLineOption targetOption(QStringLiteral("target"),
-                                          QStringLiteral("Ratio program/baseline to meet."),
+                                          QStringLiteral("Ratio both medians are to meet."),
                                           QStringLiteral("R"), QStringLiteral("1.3"));
     const QCommandLineOption enforceOption(QStringLiteral("enforce"),
                                            QStringLiteral("Exit 2 when over the target."));
@@ -267,15 +283,24 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "startup_bench: cannot create a temporary folder\n");
         return 1;
     }
+    const QString centuryLog = runner.writeCenturyLog();
+    if (centuryLog.isEmpty()) {
+        std::fprintf(stderr, "startup_bench: cannot write the 100-year log\n");
+        return 1;
+    }
     const bool verbose = parser.isSet(verboseOption);
-    std::printf("startup_bench: offscreen platform, %d warm-up and %d measured pairs "
-                "(baseline, program)\n  baseline %s\n  program  %s\n  probe    %s\n",
-                warmups, pairs, qPrintable(baseline), qPrintable(program), qPrintable(probe));
+    std::printf("startup_bench: offscreen platform, %d warm-up and %d measured rounds "
+                "(baseline, program, program with a 100-year log)\n  baseline %s\n"
+                "  program  %s\n  probe    %s\n  log      %s (%lld bytes)\n",
+                warmups, pairs, qPrintable(baseline), qPrintable(program), qPrintable(probe),
+                qPrintable(centuryLog), QFileInfo(centuryLog).size());
     std::fflush(stdout);
 
     std::vector<Sample> baselineSamples;
     std::vector<Sample> programSamples;
-    std::vector<double> ratios;
+    std::vector<Sample> logSamples;
+    std::vector<double> programRatios;
+    std::vector<double> logRatios;
     for (int i = 0; i < warmups + pairs; ++i) {
         const std::optional<Sample> a = runner.run(baseline);
         if (!a)
@@ -283,32 +308,45 @@ int main(int argc, char *argv[])
         const std::optional<Sample> b = runner.run(program);
         if (!b)
             return 1;
+        const std::optional<Sample> c = runner.run(program, {centuryLog});
+        if (!c)
+            return 1;
         if (i == 0)
-            std::printf("  windows painted: baseline %s, program %s\n", qPrintable(a->window),
-                        qPrintable(b->window));
+            std::printf("  windows painted: baseline %s, program %s, with the log %s\n",
+                        qPrintable(a->window), qPrintable(b->window), qPrintable(c->window));
         const bool measured = i >= warmups;
         if (verbose)
-            std::printf("  %s %2d  baseline %7.1f ms  program %7.1f ms\n",
-                        measured ? "pair  " : "warmup", measured ? i - warmups + 1 : i + 1,
-                        a->frame, b->frame);
+            std::printf("  %s %2d  baseline %7.1f ms  program %7.1f ms  with the log %7.1f ms\n",
+                        measured ? "round " : "warmup", measured ? i - warmups + 1 : i + 1,
+                        a->frame, b->frame, c->frame);
         if (!measured)
             continue;
         baselineSamples.push_back(*a);
         programSamples.push_back(*b);
-        ratios.push_back(b->frame / a->frame);
+        logSamples.push_back(*c);
+        programRatios.push_back(b->frame / a->frame);
+        logRatios.push_back(c->frame / b->frame);
     }
 
     std::printf("\nmilliseconds since the process was started\n");
     for (const Phase &phase : kPhases) {
-        std::printf("%-34s %9s %9s %9s\n", phase.label, "median", "min", "max");
+        std::printf("%-39s %9s %9s %9s\n", phase.label, "median", "min", "max");
         printStats("baseline", column(baselineSamples, phase.member));
         printStats("program", column(programSamples, phase.member));
+        printStats("with the log", column(logSamples, phase.member));
     }
-    const double ratio = median(ratios);
-    std::printf("\nfirst frame, program/baseline: median of %d pairwise ratios %.2f "
-                "(min %.2f, max %.2f); target <= %.2f: %s\n",
-                pairs, ratio, *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), target,
-                ratio <= target ? "met" : "NOT met");
-    return parser.isSet(enforceOption) && ratio > target ? 2 : 0;
+    bool met = true;
+    const auto report = [&](const char *what, const std::vector<double> &ratios) {
+        const double ratio = median(ratios);
+        met = met && ratio <= target;
+        std::printf("first frame, %s: median of %d ratios %.2f (min %.2f, max %.2f); "
+                    "target <= %.2f: %s\n",
+                    what, pairs, ratio, *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), target,
+                    ratio <= target ? "met" : "NOT met");
+    };
+    std::printf("\n");
+    report("program/baseline", programRatios);
+    report("100-year log/no log", logRatios);
+    return parser.isSet(enforceOption) && !met ? 2 : 0;
 }
