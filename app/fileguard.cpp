@@ -1,9 +1,9 @@
 #include "fileguard.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -108,9 +108,16 @@ DiskSnapshot DiskSnapshot::take(const QString &path)
     QFile file(path);
     if (!snapshot.exists || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return snapshot;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (hash.addData(&file))
-        snapshot.hash = hash.result();
+    // Only compared within this run, against a change by another program:
+    // Qt's keyed hash tells bytes apart at memory speed, where SHA-256
+    // took longer than reading the log itself.
+    size_t hash = 0;
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    qint64 n = 0;
+    while ((n = file.read(block.data(), block.size())) > 0)
+        hash = qHashBits(block.constData(), size_t(n), hash);
+    if (n == 0)
+        snapshot.hash = QByteArray(reinterpret_cast<const char *>(&hash), sizeof hash);
     return snapshot;
 }
 

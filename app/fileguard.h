@@ -48,7 +48,7 @@ struct DiskSnapshot
     quint64 inode = 0;
     qint64 size = -1;
     qint64 modifiedNs = 0;
-    QByteArray hash;  // of a regular file's bytes; empty for anything else
+    QByteArray hash;  // of a regular file's bytes, for this run; empty for anything else
 
     static DiskSnapshot take(const QString &path);
     // Whether path is still what this snapshot saw: the cheap facts first,
