@@ -32,10 +32,36 @@ QList<QDate> recordedDates(const MealLog &log)
     return dates;
 }
 
-QString recordRangeNote(const QList<QDate> &dates, QDate shown)
+QString recordRangeNote(const MealLog &log, QDate shown)
 {
-    if (dates.isEmpty() || std::binary_search(dates.begin(), dates.end(), shown))
+    const DayEntries day = log.day(CalendarCursor(shown).GetDateKey());
+    for (const Meal meal : kMeals) {
+        if (day[meal] && !day[meal]->isEmpty())
+            return {};
+    }
+    // A table is in key order, and shown keys order as their dates: the
+    // first and last recorded days are the first such entries from each end.
+    const auto recorded = [](const MealTable::EntryRef &entry) {
+        return !entry.items.isEmpty() && CalendarCursor::isShownKey(entry.key);
+    };
+    QDate first, last;
+    for (const Meal meal : kMeals) {
+        const MealTable &table = log.table(meal);
+        for (qsizetype i = 0; i < table.GetCount(); ++i) {
+            if (const MealTable::EntryRef entry = table.entry(i); recorded(entry)) {
+                const QDate date = dateOfShownKey(entry.key);
+                first = first.isValid() ? std::min(first, date) : date;
+                break;
+            }
+        }
+        for (qsizetype i = table.GetCount(); i-- > 0;) {
+            if (const MealTable::EntryRef entry = table.entry(i); recorded(entry)) {
+                last = std::max(last, dateOfShownKey(entry.key));
+                break;
+            }
+        }
+    }
+    if (!first.isValid())
         return {};
-    return QStringLiteral("記録: %1〜%2 (Ctrl+G で移動)")
-        .arg(dateText(dates.first()), dateText(dates.last()));
+    return QStringLiteral("記録: %1〜%2 (Ctrl+G で移動)").arg(dateText(first), dateText(last));
 }

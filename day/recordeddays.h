@@ -12,5 +12,7 @@ QList<QDate> recordedDates(const MealLog &log);
 
 // The status-bar note that says where the records are, for a log opened on
 // a day without records: "記録: 2019年04月01日〜2024年03月31日 (Ctrl+G で移動)".
-// Empty when there are no records or the shown date is one of them.
-QString recordRangeNote(const QList<QDate> &dates, QDate shown);
+// Empty when there are no records or the shown date is one of them. Looks at
+// the shown day first and then only at the ends of the tables, so that
+// opening a long log does not pay for a list of all its days.
+QString recordRangeNote(const MealLog &log, QDate shown);

@@ -61,27 +61,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordRangeNote, SaysTheFirstAndLastDayUnlessTheShownDayHasRecords)
 {
-    const QList<QDate> dates{QDate(2019, 4, 1), QDate(2020, 2, 29), QDate(2024, 3, 31)};
+    const MealLog spread = makeLog({{"20190401", {"a"}}}, {{"20200229", {"b"}}}, {{"20240331", {"c"}}});
+    // The tables' ends hold keys no date shows and empty lists, which are
+    // no records; so is the shown day's empty list.
+    const MealLog ragged =
+        makeLog({{"00000101", {"year zero"}}, {"20190301", {}}, {"20190401", {"a"}}, {"20261215", {}},
+                 {"20240230", {"no such day"}}, {"abcdefgh", {"letters"}}},
+                {{"2019040", {"short"}}, {"20200229", {"b"}}},
+                {{"20240331", {"c"}}, {"20250101", {}}, {"99991231x", {"long"}}});
     const QString note = QStringLiteral("記録: 2019年04月01日〜2024年03月31日 (Ctrl+G で移動)");
     const struct
     {
-        QList<QDate> dates;
+        const char *name;
+        const MealLog &log;
         QDate shown;
         QString note;
     } cases[] = {
-        {dates, QDate(2026, 12, 15), note},
-        {dates, QDate(2020, 3, 1), note},
-        {dates, QDate(2019, 3, 31), note},
-        {dates, QDate(2020, 2, 29), QString()},
-        {dates, QDate(2024, 3, 31), QString()},
-        {{}, QDate(2026, 12, 15), QString()},
-        {{QDate(5, 6, 7)}, QDate(2026, 12, 15),
-         QStringLiteral("記録: 0005年06月07日〜0005年06月07日 (Ctrl+G で移動)")},
+        {"AfterTheRecords", spread, QDate(2026, 12, 15), note},
+        {"BetweenRecords", spread, QDate(2020, 3, 1), note},
+        {"BeforeTheRecords", spread, QDate(2019, 3, 31), note},
+        {"OnARecordedDay", spread, QDate(2020, 2, 29), QString()},
+        {"OnTheLastRecordedDay", spread, QDate(2024, 3, 31), QString()},
+        {"EndsThatAreNoRecords", ragged, QDate(2026, 12, 15), note},
+        {"OnARecordedDayOfARaggedLog", ragged, QDate(2019, 4, 1), QString()},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.shown.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(recordRangeNote(c.dates, c.shown), c.note);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(recordRangeNote(c.log, c.shown), c.note);
     }
+    EXPECT_EQ(recordRangeNote(MealLog(), QDate(2026, 12, 15)), QString());
+    EXPECT_EQ(recordRangeNote(makeLog({}, {{"00050607", {"a"}}}, {}), QDate(2026, 12, 15)),
+              QStringLiteral("記録: 0005年06月07日〜0005年06月07日 (Ctrl+G で移動)"));
 }
 
 } // namespace
