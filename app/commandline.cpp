@@ -106,28 +106,28 @@ QString dashed(const QString &name, const QString &longDash = u"--"_s)
     return (name.size() == 1 ? u"-"_s : longDash) + name;
 }
 
-QString usageLine(const ModeSpec &spec)
+QString usageLine(const ModeSpec &row)
 {
     QString line = u"pomari"_s;
-    if (!spec.option.names.isEmpty())
-        line += u' ' + dashed(spec.option.names.first());
-    if (!spec.option.valueName.isEmpty())
-        line += u' ' + spec.option.valueName;
-    for (const OptionSpec &option : spec.options)
+    if (!row.option.names.isEmpty())
+        line += u' ' + dashed(row.option.names.first());
+    if (!row.option.valueName.isEmpty())
+        line += u' ' + row.option.valueName;
+    for (const OptionSpec &option : row.options)
         line += u" ["_s + dashed(option.names.first())
                 + (option.valueName.isEmpty() ? QString() : u' ' + option.valueName) + u']';
-    if (spec.takesCatalog)
+    if (row.takesCatalog)
         line += u" [--catalog DIR]"_s;
-    if (!spec.files.isEmpty())
-        line += u' ' + spec.files;
+    if (!row.files.isEmpty())
+        line += u' ' + row.files;
     return line;
 }
 
-// "Usage: ..." for one mode, or for all when spec is null.
-QString usage(const ModeSpec *spec)
+// "Usage: ..." for one mode, or for all when row is null.
+QString usage(const ModeSpec *row)
 {
-    if (spec)
-        return u"Usage: "_s + usageLine(*spec) + u'\n';
+    if (row)
+        return u"Usage: "_s + usageLine(*row) + u'\n';
     QString text;
     for (const ModeSpec &each : modeTable())
         text += (text.isEmpty() ? u"Usage: "_s : u"       "_s) + usageLine(each) + u'\n';
@@ -148,17 +148,17 @@ QString printable(const QString &text)
     return out;
 }
 
-CommandLine refused(const QString &reason, const ModeSpec *spec = nullptr)
+CommandLine refused(const QString &reason, const ModeSpec *row = nullptr)
 {
     CommandLine result;
-    result.error = reason + u'\n' + usage(spec);
+    result.error = reason + u'\n' + usage(row);
     return result;
 }
 
-QCommandLineOption parserOption(const OptionSpec &spec)
+QCommandLineOption parserOption(const OptionSpec &described)
 {
-    QCommandLineOption option(spec.names);
-    option.setValueName(spec.valueName);
+    QCommandLineOption option(described.names);
+    option.setValueName(described.valueName);
     return option;
 }
 
@@ -204,10 +204,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     // -platform and the other window system options are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const ModeSpec &spec : modeTable()) {
-        if (!spec.option.names.isEmpty())
-            parser.addOption(parserOption(spec.option));
-        for (const OptionSpec &option : spec.options)
+    for (const ModeSpec &row : modeTable()) {
+        if (!row.option.names.isEmpty())
+            parser.addOption(parserOption(row.option));
+        for (const OptionSpec &option : row.options)
             parser.addOption(parserOption(option));
     }
     parser.addOption(parserOption(catalogOption()));
@@ -217,13 +217,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return refused(printable(parser.errorText()));
 
     const ModeSpec *chosen = &modeTable().front();
-    for (const ModeSpec &spec : modeTable()) {
-        if (spec.option.names.isEmpty() || !parser.isSet(spec.option.names.first()))
+    for (const ModeSpec &row : modeTable()) {
+        if (row.option.names.isEmpty() || !parser.isSet(row.option.names.first()))
             continue;
         if (chosen->mode != Mode::Window)
             return refused(u"%1 and %2 cannot be used together"_s.arg(
-                dashed(chosen->option.names.first()), dashed(spec.option.names.first())));
-        chosen = &spec;
+                dashed(chosen->option.names.first()), dashed(row.option.names.first())));
+        chosen = &row;
     }
     const QString modeName =
         chosen->option.names.isEmpty() ? u"the window"_s : dashed(chosen->option.names.first());
@@ -234,12 +234,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (!chosen->option.valueName.isEmpty()
         && !singleValue(parser, chosen->option, result.value, error))
         return refused(error, chosen);
-    for (const ModeSpec &spec : modeTable()) {
-        for (const OptionSpec &option : spec.options) {
+    for (const ModeSpec &row : modeTable()) {
+        for (const OptionSpec &option : row.options) {
             const QString name = option.names.first();
             if (!parser.isSet(name))
                 continue;
-            if (&spec != chosen)
+            if (&row != chosen)
                 return refused(u"%1 does not apply to %2"_s.arg(dashed(name), modeName), chosen);
             // A switch is kept with an empty value.
             QString optionValue;
@@ -300,10 +300,10 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
 QString helpText(bool withWindowSystemOptions)
 {
     std::vector<std::pair<QString, QString>> rows;
-    for (const ModeSpec &spec : modeTable()) {
-        if (!spec.option.names.isEmpty())
-            rows.push_back(helpRow(spec.option));
-        for (const OptionSpec &option : spec.options)
+    for (const ModeSpec &row : modeTable()) {
+        if (!row.option.names.isEmpty())
+            rows.push_back(helpRow(row.option));
+        for (const OptionSpec &option : row.options)
             rows.push_back(helpRow(option));
     }
     rows.push_back(helpRow(catalogOption()));
