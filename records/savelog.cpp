@@ -44,12 +44,29 @@ protected:
             }
             done += written;
         }
+        startWriteBack(done);
         return done;
     }
 
 private:
+    // Starts the disk writing what has gone to the file so far, once a few
+    // blocks have gathered, so that the sync at the end finds most of a
+    // large log already written instead of waiting for all of it. Its
+    // failures do not matter: the sync reports any error.
+    void startWriteBack(qint64 written)
+    {
+        constexpr qint64 kWriteBackStep = 1024 * 1024;
+        m_written += written;
+        if (m_written - m_writtenBack < kWriteBackStep)
+            return;
+        ::sync_file_range(m_fd, m_writtenBack, m_written - m_writtenBack, SYNC_FILE_RANGE_WRITE);
+        m_writtenBack = m_written;
+    }
+
     int m_fd;
     int m_error = 0;
+    qint64 m_written = 0;
+    qint64 m_writtenBack = 0;
 };
 
 // Where a link leads, as the link itself would be written through.
