@@ -81,18 +81,27 @@ qint64 ArchiveReader::knownRemaining() const
     return (m_end - m_pos) + std::max<qint64>(0, m_deviceSize - m_device.pos());
 }
 
-ArchiveWriter::ArchiveWriter(qsizetype size)
-    : m_bytes(std::make_unique_for_overwrite<unsigned char[]>(size_t(size)))
-    , m_size(size)
+ArchiveWriter::ArchiveWriter(QIODevice &device)
+    : m_device(device)
+    , m_bytes(std::make_unique_for_overwrite<unsigned char[]>(size_t(kCapacity)))
 {
 }
 
-void ArchiveWriter::writeTo(QIODevice &device) const
+void ArchiveWriter::flush()
 {
-    // A layout counted long would leave bytes of nothing in the file.
-    if (m_used != m_size)
-        fail(RecordError::FileGeneric);
-    writeAll(device, reinterpret_cast<const char *>(m_bytes.get()), m_size);
+    writeAll(m_device, reinterpret_cast<const char *>(m_bytes.get()), m_used);
+    m_used = 0;
+}
+
+void ArchiveWriter::writeLarge(const void *data, qsizetype size)
+{
+    flush();
+    if (size > kCapacity) {
+        writeAll(m_device, static_cast<const char *>(data), size);
+        return;
+    }
+    std::memcpy(m_bytes.get(), data, size_t(size));
+    m_used = size;
 }
 
 namespace {
@@ -110,10 +119,10 @@ qsizetype archiveStringSize(QStringView text)
     return 3 + lengthFormSize(text.size()) + text.size() * 2;
 }
 
-void WriteArchiveString(ArchiveWriter &ar, QStringView text)
+namespace {
+
+unsigned char *encodeArchiveLength(unsigned char *out, qsizetype length)
 {
-    const qsizetype length = text.size();
-    unsigned char *out = ar.reserve(archiveStringSize(text));
     *out++ = 0xFF;
     *out++ = 0xFE;
     *out++ = 0xFF;
@@ -131,14 +140,43 @@ void WriteArchiveString(ArchiveWriter &ar, QStringView text)
         for (int shift = 0; shift < 32; shift += 8)
             *out++ = uint8_t(uint32_t(length) >> shift);
     }
-    if (length == 0)
-        return;  // an empty text may have no storage to copy from
+    return out;
+}
+
+} // namespace
+
+unsigned char *encodeArchiveString(unsigned char *out, QStringView text)
+{
+    out = encodeArchiveLength(out, text.size());
+    if (text.isEmpty())
+        return out;  // an empty text may have no storage to copy from
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        std::memcpy(out, text.utf16(), size_t(length) * 2);
+        std::memcpy(out, text.utf16(), size_t(text.size()) * 2);
+        return out + text.size() * 2;
+    }
+    for (const QChar unit : text) {
+        *out++ = uint8_t(unit.unicode());
+        *out++ = uint8_t(unit.unicode() >> 8);
+    }
+    return out;
+}
+
+void WriteArchiveString(ArchiveWriter &ar, QStringView text)
+{
+    const qsizetype size = archiveStringSize(text);
+    if (size <= ArchiveWriter::kCapacity) {
+        encodeArchiveString(ar.reserve(size), text);
+        return;
+    }
+    unsigned char length[10];
+    ar.writeBytes(length, encodeArchiveLength(length, text.size()) - length);
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        ar.writeBytes(text.utf16(), text.size() * 2);
     } else {
         for (const QChar unit : text) {
-            *out++ = uint8_t(unit.unicode());
-            *out++ = uint8_t(unit.unicode() >> 8);
+            unsigned char *out = ar.reserve(2);
+            out[0] = uint8_t(unit.unicode());
+            out[1] = uint8_t(unit.unicode() >> 8);
         }
     }
 }

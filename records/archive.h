@@ -62,6 +62,22 @@ public:
     }
     // Consumes size bytes that peekBuffered has shown.
     void skipBuffered(qsizetype size) { m_pos += size; }
+    // The bytes the buffer holds beyond those consumed.
+    struct Window
+    {
+        const unsigned char *begin;
+        const unsigned char *end;
+    };
+    Window bufferedWindow() const
+    {
+        const auto *data = reinterpret_cast<const unsigned char *>(m_data);
+        return {data + m_pos, data + m_end};
+    }
+    // Consumes the window's bytes before at.
+    void consumeUpTo(const unsigned char *at)
+    {
+        m_pos = at - reinterpret_cast<const unsigned char *>(m_data);
+    }
 
 private:
     // Copies from the buffer when it holds the bytes, else goes the long way.
@@ -86,13 +102,14 @@ private:
     mutable qint64 m_deviceSize = -1;
 };
 
-// Little-endian writing into memory sized up front for the whole layout,
-// which then goes to the device in as few writes as it takes.
+// Little-endian writing through a buffer of its own, which goes to the
+// device in large writes as it fills.
 class ArchiveWriter
 {
 public:
-    // Room for exactly size bytes, the layout's size counted beforehand.
-    explicit ArchiveWriter(qsizetype size);
+    static constexpr qsizetype kCapacity = 256 * 1024;
+
+    explicit ArchiveWriter(QIODevice &device);
 
     void writeUInt32(uint32_t value)
     {
@@ -103,23 +120,43 @@ public:
         out[3] = uint8_t(value >> 24);
     }
     void writeInt32(int32_t value) { writeUInt32(uint32_t(value)); }
-    // The next size bytes, for the caller to fill. A layout counted short
-    // throws rather than writing past the room.
+    // The next size bytes (at most kCapacity), for the caller to fill.
     unsigned char *reserve(qsizetype size)
     {
-        if (size > m_size - m_used)
-            throw ArchiveFailure{RecordError::FileGeneric};
+        if (size > kCapacity - m_used)
+            flush();
         unsigned char *out = m_bytes.get() + m_used;
         m_used += size;
         return out;
     }
-    // Hands the bytes to the device; a device that takes fewer than given
-    // makes it throw. Every byte counted must have been written.
-    void writeTo(QIODevice &device) const;
+    void writeBytes(const void *data, qsizetype size)
+    {
+        if (size > kCapacity - m_used) {
+            writeLarge(data, size);
+            return;
+        }
+        std::memcpy(m_bytes.get() + m_used, data, size_t(size));
+        m_used += size;
+    }
+    // Writes size bytes of data, at most kShortCopy, in a copy of fixed
+    // size: data must be readable for kShortCopy bytes.
+    static constexpr qsizetype kShortCopy = 32;
+    void writeShort(const unsigned char *data, qsizetype size)
+    {
+        if (kShortCopy > kCapacity - m_used)
+            flush();
+        std::memcpy(m_bytes.get() + m_used, data, size_t(kShortCopy));
+        m_used += size;
+    }
+    // Hands what is buffered to the device; a device that takes fewer
+    // bytes than given makes it throw.
+    void flush();
 
 private:
+    void writeLarge(const void *data, qsizetype size);
+
+    QIODevice &m_device;
     std::unique_ptr<unsigned char[]> m_bytes;
-    qsizetype m_size;
     qsizetype m_used = 0;
 };
 
@@ -128,6 +165,9 @@ private:
 void WriteArchiveString(ArchiveWriter &ar, QStringView text);
 // The bytes WriteArchiveString takes for text.
 qsizetype archiveStringSize(QStringView text);
+// Puts text's string form at out, which has room for archiveStringSize
+// bytes; returns the end of what it put there.
+unsigned char *encodeArchiveString(unsigned char *out, QStringView text);
 
 // Room for a short text read without allocating.
 struct ShortArchiveText

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -14,21 +15,38 @@ int64_t plainKeyValue(QStringView key)
 {
     if (key.size() != kPlainKeyLength)
         return -1;
-    int64_t value = 0;
-    for (const QChar unit : key) {
-        const char16_t c = unit.unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
+    // Four code units at a time: each digit becomes 0..9 in its unit.
+    uint64_t halves[2];
+    std::memcpy(halves, key.utf16(), sizeof halves);
+    constexpr uint64_t zeros = 0x0030003000300030ull;
+    const uint64_t high = halves[0] ^ zeros;
+    const uint64_t low = halves[1] ^ zeros;
+    // Any unit outside '0'..'?' leaves a bit above the lowest four ...
+    if (((high | low) & 0xFFF0FFF0FFF0FFF0ull) != 0)
+        return -1;
+    // ... and ':'..'?' (10..15) carry into the fifth when six is added.
+    constexpr uint64_t sixes = 0x0006000600060006ull;
+    if ((((high + sixes) | (low + sixes)) & 0x0010001000100010ull) != 0)
+        return -1;
+    // Units d0 d1 d2 d3, first in the lowest bits: 10 * d0 + d1 and
+    // 10 * d2 + d3 land in the first and third unit.
+    const auto fourDigits = [](uint64_t units) {
+        const uint64_t pairs = (units * 10 + (units >> 16)) & 0x0000FFFF0000FFFFull;
+        return int64_t((pairs & 0xFFFF) * 100 + (pairs >> 32));
+    };
+    return fourDigits(high) * 10000 + fourDigits(low);
 }
 
 void plainKeyDigits(uint32_t value, char16_t *out)
 {
-    for (qsizetype i = kPlainKeyLength - 1; i >= 0; --i) {
-        out[i] = char16_t(u'0' + value % 10);
-        value /= 10;
+    // In halves and pairs, so that the divisions do not wait on each other
+    // one digit at a time.
+    const uint32_t high = value / 10000;
+    const uint32_t low = value % 10000;
+    const uint32_t pairs[4] = {high / 100, high % 100, low / 100, low % 100};
+    for (int pair = 0; pair < 4; ++pair) {
+        out[pair * 2] = char16_t(u'0' + pairs[pair] / 10);
+        out[pair * 2 + 1] = char16_t(u'0' + pairs[pair] % 10);
     }
 }
 
@@ -37,50 +55,6 @@ QStringView comparedPart(QStringView key)
 {
     const qsizetype nul = key.indexOf(QChar(u'\0'));
     return nul < 0 ? key : key.first(nul);
-}
-
-uint64_t load8(const char *bytes)
-{
-    uint64_t value;
-    std::memcpy(&value, bytes, 8);
-    return value;
-}
-
-uint32_t hashOf(QStringView text)
-{
-    // Names are short: up to 16 bytes the first and last eight bytes (which
-    // may overlap) are the whole text; longer ones fold in eight at a time.
-    const char *bytes = reinterpret_cast<const char *>(text.utf16());
-    const size_t size = size_t(text.size()) * 2;
-    uint64_t hash = uint64_t(size) * 0x9E3779B97F4A7C15ull;
-    if (size >= 8) {
-        for (size_t at = 8; at + 8 < size; at += 8)
-            hash = ((hash ^ load8(bytes + at)) * 0xFF51AFD7ED558CCDull) ^ (hash >> 29);
-        hash = (hash ^ load8(bytes)) * 0xC4CEB9FE1A85EC53ull;
-        hash = (hash ^ (hash >> 29) ^ load8(bytes + size - 8)) * 0xFF51AFD7ED558CCDull;
-    } else if (size > 0) {
-        uint64_t chunk = 0;
-        std::memcpy(&chunk, bytes, size);
-        hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDull;
-    }
-    hash ^= hash >> 32;
-    return uint32_t(hash);
-}
-
-bool sameUnits(const QString &text, QStringView name)
-{
-    if (text.size() != name.size())
-        return false;
-    const char *a = reinterpret_cast<const char *>(text.constData());
-    const char *b = reinterpret_cast<const char *>(name.data());
-    const size_t size = size_t(name.size()) * 2;
-    // An empty name may have no storage to compare.
-    if (size == 0)
-        return true;
-    // Short names without a call: first and last eight bytes.
-    if (size >= 8 && size <= 16)
-        return load8(a) == load8(b) && load8(a + size - 8) == load8(b + size - 8);
-    return std::memcmp(a, b, size) == 0;
 }
 
 QString textOf(QStringView name, QStringView)
@@ -115,48 +89,30 @@ int compareMealKeys(QStringView a, QStringView b)
 
 // --- NamePool -----------------------------------------------------------------
 
-template <typename Text>
-uint32_t NamePool::find(QStringView name, const Text &text)
-{
-    if (m_slots.empty() || (m_names.size() + 1) * 2 > m_slots.size())
-        grow();
-    const uint32_t hash = hashOf(name);
-    const size_t mask = m_slots.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const uint32_t held = m_slots[slot];
-        if (held == 0) {
-            const auto id = uint32_t(m_names.size());
-            m_names.push_back(textOf(name, text));
-            m_hashes.push_back(hash);
-            m_slots[slot] = id + 1;
-            return id;
-        }
-        if (m_hashes[held - 1] == hash && sameUnits(m_names[held - 1], name))
-            return held - 1;
-    }
-}
-
-uint32_t NamePool::intern(QStringView name)
-{
-    return find(name, name);
-}
-
-uint32_t NamePool::intern(const QString &name)
-{
-    return find(QStringView(name), name);
-}
-
-void NamePool::grow()
+uint32_t NamePool::add(QString name, uint32_t hash)
 {
     // At most half full, so that probes stay short.
-    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), 0);
-    const size_t mask = m_slots.size() - 1;
-    for (size_t id = 0; id < m_names.size(); ++id) {
-        size_t slot = m_hashes[id] & mask;
-        while (m_slots[slot] != 0)
-            slot = (slot + 1) & mask;
-        m_slots[slot] = uint32_t(id + 1);
+    if ((m_names.size() + 1) * 2 > m_slots.size()) {
+        std::vector<uint64_t> held = std::exchange(m_slots, {});
+        m_slots.assign(std::max<size_t>(64, held.size() * 2), 0);
+        for (const uint64_t slot : held) {
+            if (slot != 0)
+                place(slot);
+        }
     }
+    const auto id = uint32_t(m_names.size());
+    m_names.push_back(std::move(name));
+    place(uint64_t(hash) << 32 | (id + 1));
+    return id;
+}
+
+void NamePool::place(uint64_t held)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = (held >> 32) & mask;
+    while (m_slots[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = held;
 }
 
 // --- MealTable::Items -----------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <unordered_set>
@@ -24,20 +25,92 @@ int compareMealKeys(QStringView a, QStringView b);
 class NamePool
 {
 public:
-    uint32_t intern(QStringView name);
+    uint32_t intern(QStringView name)
+    {
+        const uint32_t hash = hashOf(name);
+        const uint32_t id = find(name, hash);
+        return id != kAbsent ? id : add(name.toString(), hash);
+    }
     // Shares name's text when it is new.
-    uint32_t intern(const QString &name);
+    uint32_t intern(const QString &name)
+    {
+        const uint32_t hash = hashOf(name);
+        const uint32_t id = find(name, hash);
+        return id != kAbsent ? id : add(name, hash);
+    }
     const QString *names() const { return m_names.data(); }
+    qsizetype size() const { return qsizetype(m_names.size()); }
 
 private:
-    template <typename Text>
-    uint32_t find(QStringView name, const Text &text);
-    void grow();
+    static constexpr uint32_t kAbsent = UINT32_MAX;
+
+    static uint64_t load8(const char *bytes)
+    {
+        uint64_t value;
+        std::memcpy(&value, bytes, 8);
+        return value;
+    }
+    static uint32_t hashOf(QStringView name)
+    {
+        // Names are short: from 8 to 32 bytes four eight-byte loads (which
+        // may overlap) cover the whole text without a branch on its length;
+        // longer ones fold in the rest eight bytes at a time.
+        const char *bytes = reinterpret_cast<const char *>(name.utf16());
+        const size_t size = size_t(name.size()) * 2;
+        uint64_t head = size;
+        uint64_t tail = 0;
+        if (size >= 8) {
+            const size_t inner = size > 16 ? 8 : 0;
+            head ^= load8(bytes) + load8(bytes + inner) * 0xC4CEB9FE1A85EC53ull;
+            tail = load8(bytes + size - 8) + load8(bytes + size - 8 - inner) * 0xC4CEB9FE1A85EC53ull;
+            for (size_t at = 16; at + 16 < size; at += 8)
+                head = ((head ^ load8(bytes + at)) * 0xFF51AFD7ED558CCDull) ^ (head >> 29);
+        } else if (size > 0) {
+            std::memcpy(&tail, bytes, size);
+        }
+        uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xFF51AFD7ED558CCDull);
+        hash ^= hash >> 32;
+        return uint32_t(hash * 0xFF51AFD7ED558CCDull >> 32);
+    }
+    static bool sameUnits(const QString &text, QStringView name)
+    {
+        if (text.size() != name.size())
+            return false;
+        const char *a = reinterpret_cast<const char *>(text.constData());
+        const char *b = reinterpret_cast<const char *>(name.data());
+        const size_t size = size_t(name.size()) * 2;
+        // Short names without a call: the first and last eight bytes, and
+        // up to 32 bytes the second and last but one too (all may overlap).
+        if (size >= 8 && size <= 32) {
+            const size_t inner = size > 16 ? 8 : 0;
+            return ((load8(a) ^ load8(b)) | (load8(a + size - 8) ^ load8(b + size - 8))
+                    | (load8(a + inner) ^ load8(b + inner))
+                    | (load8(a + size - 8 - inner) ^ load8(b + size - 8 - inner)))
+                   == 0;
+        }
+        // An empty name may have no storage to compare.
+        return size == 0 || std::memcmp(a, b, size) == 0;
+    }
+    uint32_t find(QStringView name, uint32_t hash) const
+    {
+        if (m_slots.empty())
+            return kAbsent;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const uint64_t held = m_slots[slot];
+            if (held == 0)
+                return kAbsent;
+            if (uint32_t(held >> 32) == hash && sameUnits(m_names[uint32_t(held) - 1], name))
+                return uint32_t(held) - 1;
+        }
+    }
+    uint32_t add(QString name, uint32_t hash);
+    void place(uint64_t held);
 
     std::vector<QString> m_names;
-    std::vector<uint32_t> m_hashes;
-    // Open addressing: a name's number plus one, 0 for a free slot.
-    std::vector<uint32_t> m_slots;
+    // Open addressing: a name's hash in the high half, its number plus one
+    // in the low half; 0 for a free slot.
+    std::vector<uint64_t> m_slots;
 };
 
 // One meal's records: date key to item list, one entry per key, always held
@@ -107,6 +180,8 @@ public:
         const_iterator begin() const { return {m_ids, m_names}; }
         const_iterator end() const { return {m_ids + m_count, m_names}; }
         ItemList toList() const;
+        // The numbers of the items' names, as MealTable::nameAt takes them.
+        const uint32_t *ids() const { return m_ids; }
 
         friend bool operator==(const Items &a, const ItemList &b);
         friend bool operator==(const Items &a, const Items &b);
@@ -203,6 +278,9 @@ public:
     Entry at(qsizetype index) const { return entry(index); }
     // Position of the key's entry, or -1 when it has none.
     qsizetype indexOf(QStringView key) const;
+    // The distinct item names the table has held, by number.
+    qsizetype nameCount() const { return m_names.size(); }
+    const QString &nameAt(uint32_t id) const { return m_names.names()[id]; }
 
     bool operator==(const MealTable &other) const;
 

@@ -5,7 +5,9 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -42,65 +44,125 @@ public:
             else
                 kept = loader.beginEntry(longText);
             const int32_t itemCount = m_archive.readInt32();
-            for (int32_t j = 0; j < itemCount; ++j) {
-                if (const std::optional<QStringView> name = bufferedText()) {
-                    if (kept)
-                        loader.addItem(*name);
-                } else if (!ReadArchiveString(m_archive, m_text, longText)) {
-                    if (kept)
-                        loader.addItem(longText);
-                } else if (kept) {
-                    loader.addItem(m_text.view());
-                }
-            }
+            if (kept)
+                readItems(itemCount, [&](QStringView name) { loader.addItem(name); },
+                          [&](const QString &name) { loader.addItem(name); });
+            else
+                readItems(itemCount, [](QStringView) {}, [](const QString &) {});
         }
         return loader.finish();
     }
 
 private:
-    // The usual text, short UTF-16 wholly in the read buffer (FF FE FF n and
-    // its code units), seen where it lies and consumed; nullopt for any
-    // other, which is then still unread. Texts of a file written in UTF-16
-    // all start at even offsets, so they lie aligned in the buffer.
-    std::optional<QStringView> bufferedText()
+    // The usual text is short UTF-16 (FF FE FF n and n code units). Where
+    // one lies wholly in [at, end), returns its end and sets text; else
+    // returns nullptr. Texts of a file written in UTF-16 all start at even
+    // offsets, so they lie aligned in the buffer.
+    static const unsigned char *shortTextIn(const unsigned char *at, const unsigned char *end,
+                                            QStringView &text)
     {
         if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN)
+            return nullptr;
+        if (end - at < 4 || (reinterpret_cast<quintptr>(at) & 1) != 0)
+            return nullptr;
+        uint32_t tag;
+        std::memcpy(&tag, at, 4);
+        if ((tag & 0xFFFFFF) != 0xFFFEFF || tag >> 24 == 0xFF)
+            return nullptr;
+        const qsizetype units = tag >> 24;
+        if (end - at - 4 < units * 2)
+            return nullptr;
+        text = QStringView(reinterpret_cast<const char16_t *>(at + 4), units);
+        return at + 4 + units * 2;
+    }
+
+    std::optional<QStringView> bufferedText()
+    {
+        const ArchiveReader::Window window = m_archive.bufferedWindow();
+        QStringView text;
+        const unsigned char *next = shortTextIn(window.begin, window.end, text);
+        if (!next)
             return std::nullopt;
-        const unsigned char *tag = m_archive.peekBuffered(4);
-        if (!tag || tag[0] != 0xFF || tag[1] != 0xFE || tag[2] != 0xFF || tag[3] == 0xFF)
-            return std::nullopt;
-        const qsizetype units = tag[3];
-        const unsigned char *text = m_archive.peekBuffered(4 + units * 2);
-        if (!text || (reinterpret_cast<quintptr>(text) & 1) != 0)
-            return std::nullopt;
-        m_archive.skipBuffered(4 + units * 2);
-        return QStringView(reinterpret_cast<const char16_t *>(text + 4), units);
+        m_archive.consumeUpTo(next);
+        return text;
+    }
+
+    // Reads count items and hands each name on. The items that lie wholly
+    // in the read buffer are taken in one run, the rest one at a time
+    // through the archive.
+    template <typename TakeView, typename TakeText>
+    void readItems(int32_t count, TakeView takeView, TakeText takeText)
+    {
+        while (count > 0) {
+            const ArchiveReader::Window window = m_archive.bufferedWindow();
+            const unsigned char *at = window.begin;
+            QStringView name;
+            for (const unsigned char *next; count > 0
+                                            && (next = shortTextIn(at, window.end, name));
+                 at = next, --count)
+                takeView(name);
+            m_archive.consumeUpTo(at);
+            if (count == 0)
+                break;
+            QString longText;
+            if (ReadArchiveString(m_archive, m_text, longText))
+                takeView(m_text.view());
+            else
+                takeText(longText);
+            --count;
+        }
     }
 
     ArchiveReader m_archive;
     ShortArchiveText m_text;
 };
 
-// The bytes writeTable takes for table.
-qsizetype tableSize(const MealTable &table)
+// Every name of a table in its written form, so that writing an item is
+// one copy.
+class WrittenNames
 {
-    qsizetype size = 4;
-    for (const MealTable::EntryRef entry : table) {
-        size += archiveStringSize(entry.key) + 4;
-        for (const QString &item : entry.items)
-            size += archiveStringSize(item);
+public:
+    explicit WrittenNames(const MealTable &table)
+    {
+        const qsizetype count = table.nameCount();
+        m_offsets.resize(size_t(count) + 1);
+        qsizetype size = 0;
+        for (qsizetype id = 0; id < count; ++id) {
+            m_offsets[size_t(id)] = size;
+            size += archiveStringSize(table.nameAt(uint32_t(id)));
+        }
+        m_offsets[size_t(count)] = size;
+        // Room to read a short copy's full width past the last name.
+        m_bytes.resize(size_t(size + ArchiveWriter::kShortCopy));
+        for (qsizetype id = 0; id < count; ++id)
+            encodeArchiveString(m_bytes.data() + m_offsets[size_t(id)], table.nameAt(uint32_t(id)));
     }
-    return size;
-}
+
+    void write(ArchiveWriter &ar, uint32_t id) const
+    {
+        const qsizetype from = m_offsets[id];
+        const qsizetype size = m_offsets[id + 1] - from;
+        if (size <= ArchiveWriter::kShortCopy)
+            ar.writeShort(m_bytes.data() + from, size);
+        else
+            ar.writeBytes(m_bytes.data() + from, size);
+    }
+
+private:
+    std::vector<unsigned char> m_bytes;
+    std::vector<qsizetype> m_offsets;
+};
 
 void writeTable(ArchiveWriter &ar, const MealTable &table)
 {
+    const WrittenNames names(table);
     ar.writeInt32(int32_t(table.GetCount()));
     for (const MealTable::EntryRef entry : table) {
         WriteArchiveString(ar, entry.key);
         ar.writeInt32(int32_t(entry.items.size()));
-        for (const QString &item : entry.items)
-            WriteArchiveString(ar, item);
+        const uint32_t *ids = entry.items.ids();
+        for (qsizetype i = 0; i < entry.items.size(); ++i)
+            names.write(ar, ids[i]);
     }
 }
 
@@ -109,15 +171,12 @@ void writeTable(ArchiveWriter &ar, const MealTable &table)
 RecordStatus writeRecords(QIODevice &device, const MealLog &log)
 {
     try {
-        // The whole layout is put together in memory first, so that the
-        // device gets it in large writes rather than a call per item.
-        qsizetype size = 0;
-        for (const Meal meal : kMeals)
-            size += tableSize(log.table(meal));
-        ArchiveWriter ar(size);
+        // The device gets the layout in large writes rather than a call per
+        // item.
+        ArchiveWriter ar(device);
         for (const Meal meal : kMeals)
             writeTable(ar, log.table(meal));
-        ar.writeTo(device);
+        ar.flush();
     } catch (const ArchiveFailure &failure) {
         return {failure.error, {}};
     }

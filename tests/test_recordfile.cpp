@@ -36,9 +36,9 @@ QByteArray archiveString(QStringView text)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    ArchiveWriter writer(archiveStringSize(text));
+    ArchiveWriter writer(buffer);
     WriteArchiveString(writer, text);
-    writer.writeTo(buffer);
+    writer.flush();
     return buffer.data();
 }
 
@@ -180,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StringFormCase{"Longest3ByteLength", 65533, "FF FE FF FF FD FF"},
                       StringFormCase{"Shortest7ByteLength", 65534, "FF FE FF FF FF FF FE FF 00 00"},
                       StringFormCase{"Length65535", 65535, "FF FE FF FF FF FF FF FF 00 00"},
-                      StringFormCase{"Length100000", 100000, "FF FE FF FF FF FF A0 86 01 00"}),
+                      StringFormCase{"Length100000", 100000, "FF FE FF FF FF FF A0 86 01 00"},
+                      // Larger than the writer's own buffer.
+                      StringFormCase{"Length200000", 200000, "FF FE FF FF FF FF 40 0D 03 00"}),
     [](const ::testing::TestParamInfo<StringFormCase> &info) { return info.param.name; });
 
 TEST(ArchiveString, DateKeyBytes)
@@ -702,6 +704,15 @@ TEST(RecordFile, DeviceWriteErrorIsReported)
              MealLog log;
              for (int i = 0; i < 4000; ++i)
                  log.m_lunch.ReplaceMealList(QString::number(10000000 + i), {QStringLiteral("ごはん")});
+             return log;
+         }()},
+        {"several of the writer's buffers",
+         [] {
+             MealLog log;
+             for (int i = 0; i < 30000; ++i)
+                 log.m_dinner.ReplaceMealList(QString::number(20000000 + i),
+                                              {QStringLiteral("焼き魚"), QString::number(i)});
+             log.m_breakfast.ReplaceMealList(kDay1, {unitPattern(300000)});
              return log;
          }()},
     };
