@@ -82,7 +82,19 @@ bool DocumentCommands::confirmOpenShared(const QString &path)
 
 bool DocumentCommands::openFile(const QString &path)
 {
-    const RecordStatus status = m_document.OnOpenDocument(path);
+    return opened(path, m_document.OnOpenDocument(path));
+}
+
+bool DocumentCommands::openFile(const QString &path, LogPreload::Result read)
+{
+    m_readSnapshot = std::move(read.snapshot);
+    const RecordStatus status = m_document.OnOpenDocument(path, std::move(read.loaded));
+    m_readSnapshot.reset();
+    return opened(path, status);
+}
+
+bool DocumentCommands::opened(const QString &path, const RecordStatus &status)
+{
     if (!status.ok()) {
         Prompts::warn(m_dialogParent, openFailureMessage(status));
         return false;
@@ -190,7 +202,8 @@ void DocumentCommands::onFileBound()
     if (path != m_boundPath)
         m_lock.release();
     m_boundPath = path;
-    m_snapshot = m_offered = DiskSnapshot::take(path);
+    m_snapshot = m_offered = m_readSnapshot && !path.isEmpty() ? *m_readSnapshot
+                                                               : DiskSnapshot::take(path);
     if (path.isEmpty())
         return;
     // Opened anyway while another run holds it: that run keeps the lock.

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class CPomariDoc;
 class QWidget;
 
@@ -34,6 +36,8 @@ public:
     bool confirmOpenShared(const QString &path);
     // Opens path as it is: no offer to save, no question about other runs.
     bool openFile(const QString &path);
+    // Opens a log read ahead of time from path, as openFile(path) would.
+    bool openFile(const QString &path, LogPreload::Result read);
     bool openRecent(int index);
     bool save();
     bool saveAs();
@@ -56,6 +60,7 @@ signals:
 
 private:
     bool saveTo(const QString &path);
+    bool opened(const QString &path, const RecordStatus &status);
     // Before writing over path: whether the file changed on disk since this
     // window read or saved it, and if so what the user wants.
     Prompts::ConflictChoice checkDiskConflict(const QString &path);
@@ -72,6 +77,8 @@ private:
     DocumentLock m_lock;
     QString m_boundPath;
     DiskSnapshot m_snapshot;
+    // Taken before a log read ahead of time was read, for onFileBound.
+    std::optional<DiskSnapshot> m_readSnapshot;
     QFileSystemWatcher m_watcher;
     // The state of the file the reload offer was last made for, so that it
     // is made once per change.

@@ -198,3 +198,19 @@ void DocumentLock::release()
     m_lock.removeAndUnlock();
     m_file.clear();
 }
+
+LogPreload::LogPreload(const QString &path)
+    : m_path(path)
+    , m_result(std::async(std::launch::async, [path] {
+        Result result;
+        result.snapshot = DiskSnapshot::take(path);
+        result.loaded = loadLog(path);
+        return result;
+    }))
+{
+}
+
+LogPreload::Result LogPreload::take()
+{
+    return m_result.get();
+}

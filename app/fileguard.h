@@ -1,9 +1,12 @@
 #pragma once
 
+#include "loadlog.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
+#include <future>
 #include <optional>
 
 // An advisory lock (flock) on a file, held while this object lives. The
@@ -58,6 +61,32 @@ struct DiskSnapshot
 private:
     static DiskSnapshot statOnly(const QString &path);
     bool sameFacts(const DiskSnapshot &other) const;
+};
+
+// Reads a log on a thread of its own, so that a large log is read while the
+// window is being built rather than after. The file's snapshot is taken
+// before its bytes are read: a change made in between leaves the snapshot
+// unlike the file, so that it is asked about before the file is written
+// over, instead of being missed.
+class LogPreload
+{
+public:
+    struct Result
+    {
+        DiskSnapshot snapshot;
+        LoadedLog loaded;
+    };
+
+    // Starts the read. Destroying the preload waits for it.
+    explicit LogPreload(const QString &path);
+
+    const QString &path() const { return m_path; }
+    // Waits for the read and hands its result over; once only.
+    Result take();
+
+private:
+    QString m_path;
+    std::future<Result> m_result;
 };
 
 // The lock file beside an open log, ".~lock.<name>#" as office programs

@@ -63,6 +63,14 @@ void CPomariApp::loadTranslations()
 
 std::optional<int> CPomariApp::InitInstance()
 {
+    // main() has refused arguments the window does not take.
+    const CommandLine commandLine = parseCommandLine(m_arguments);
+    const QStringList &files = commandLine.files;
+    // A large log is read while the rest is set up.
+    std::optional<LogPreload> preload;
+    if (!files.isEmpty())
+        preload.emplace(files.first());
+
     loadTranslations();
     // Menus, tool tips and message boxes in a Japanese face too.
     QApplication::setFont(FormTemplate::dialogFont(QStringLiteral("MS UI Gothic"), 9));
@@ -78,10 +86,6 @@ std::optional<int> CPomariApp::InitInstance()
         QSettings settings = settingsStore();
         m_dailyTarget->write(settings);
     });
-
-    // main() has refused arguments the window does not take.
-    const CommandLine commandLine = parseCommandLine(m_arguments);
-    const QStringList &files = commandLine.files;
 
     m_document = std::make_unique<CPomariDoc>();
     m_catalog = std::make_unique<FoodCatalog>();
@@ -103,7 +107,7 @@ std::optional<int> CPomariApp::InitInstance()
 
     // Declining to open a file another run has open leaves an empty log.
     if (!files.isEmpty() && m_commands->confirmOpenShared(files.first())
-        && !m_commands->openFile(files.first()))
+        && !m_commands->openFile(files.first(), preload->take()))
         return OpenFailed;
 
     m_frame->show();

@@ -50,6 +50,13 @@ RecordError openError(const ReadableFile &opened, const QString &path)
 
 } // namespace
 
+LoadedLog loadLog(const QString &path)
+{
+    LoadedLog loaded;
+    loaded.status = loadLog(path, loaded.log, &loaded.opened);
+    return loaded;
+}
+
 RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
 {
     const ReadableFile opened = openReadable(path);

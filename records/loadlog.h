@@ -11,3 +11,13 @@
 // regular file is an empty log. A failure names path. When given, *opened
 // tells whether the file was opened (and so the failure is in its contents).
 RecordStatus loadLog(const QString &path, MealLog &log, bool *opened = nullptr);
+
+// What reading a record file gave: the log (empty on failure), the status,
+// and whether the file could be opened.
+struct LoadedLog
+{
+    MealLog log;
+    RecordStatus status;
+    bool opened = false;
+};
+LoadedLog loadLog(const QString &path);

@@ -56,12 +56,16 @@ void CPomariDoc::OnNewDocument()
 
 RecordStatus CPomariDoc::OnOpenDocument(const QString &path)
 {
-    bool opened = false;
-    const RecordStatus status = loadLog(path, m_log, &opened);
-    if (!opened)
+    return OnOpenDocument(path, loadLog(path));
+}
+
+RecordStatus CPomariDoc::OnOpenDocument(const QString &path, LoadedLog loaded)
+{
+    const RecordStatus status = loaded.status;
+    if (!loaded.opened)
         return status;
-    if (!status.ok())
-        m_log.clear();
+    // A file that opened but did not read leaves an empty log.
+    m_log = std::move(loaded.log);
     SetModifiedFlag(false);
     setPathAndTitle(status.ok() ? path : QString());
     emit logReplaced();

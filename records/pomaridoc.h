@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loadlog.h"
 #include "mealtable.h"
 #include "recordstatus.h"
 #include "savelog.h"
@@ -27,6 +28,8 @@ public:
     // is an empty log), or, when the file cannot be read whole, an empty
     // untitled log; either way there is nothing to save.
     RecordStatus OnOpenDocument(const QString &path);
+    // Takes a log already read from path as OnOpenDocument(path) would.
+    RecordStatus OnOpenDocument(const QString &path, LoadedLog loaded);
     // Writes the log to path atomically (see writeFileAtomically): the old
     // file is replaced only once every byte is on disk, and stays as it was
     // on any failure.

@@ -3,6 +3,8 @@
 
 #include "crashrecovery.h"
 #include "fileguard.h"
+#include "loadlog.h"
+#include "savelog.h"
 
 #include "test_support.h"
 
@@ -106,6 +108,42 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, DiskChange, ::testing::ValuesIn(kChanges),
                                              [](char c) { return !std::isalnum(uchar(c)); }, '_');
                              return name;
                          });
+
+// A log read ahead gives what an open gives, failures included, and its
+// snapshot is of the file as it was read.
+TEST(LogPreload, ReadsAsLoadingDoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath(QStringLiteral("good.pmr"));
+    ASSERT_TRUE(saveLog(good, sampleLog()).ok());
+    const QString broken = dir.filePath(QStringLiteral("broken.pmr"));
+    ASSERT_TRUE(writeFile(broken, QByteArray("\x01\x00\x00\x00\xFF", 5)));
+    const struct
+    {
+        const char *name;
+        QString path;
+        bool opened;
+    } cases[] = {
+        {"log", good, true},
+        {"damaged", broken, true},
+        {"missing", dir.filePath(QStringLiteral("missing.pmr")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MealLog expected;
+        bool expectOpened = false;
+        const RecordStatus expectedStatus = loadLog(c.path, expected, &expectOpened);
+        LogPreload preload(c.path);
+        EXPECT_EQ(preload.path(), c.path);
+        const LogPreload::Result read = preload.take();
+        EXPECT_EQ(read.loaded.opened, c.opened);
+        EXPECT_EQ(expectOpened, c.opened);
+        EXPECT_EQ(read.loaded.status.error, expectedStatus.error);
+        EXPECT_EQ(read.loaded.log, expected);
+        EXPECT_TRUE(read.snapshot.stillMatches(c.path));
+    }
+}
 
 TEST(DocumentLockFile, OwnerLineReadsBack)
 {

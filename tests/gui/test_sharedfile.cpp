@@ -96,6 +96,8 @@ private slots:
     void changeOnDiskIsOfferedOrNoted();
     void fileOpenElsewhereIsSaid_data();
     void fileOpenElsewhereIsSaid();
+    void changeAfterAReadAheadIsAsked_data();
+    void changeAfterAReadAheadIsAsked();
 
 private:
     std::unique_ptr<MainWindowRig> makeWindow();
@@ -285,6 +287,43 @@ void SharedFileTest::fileOpenElsewhereIsSaid()
     QVERIFY(after);
     QCOMPARE(after->pid, QCoreApplication::applicationPid());
     QVERIFY(FileLock::isHeld(lockPath));
+}
+
+
+void SharedFileTest::changeAfterAReadAheadIsAsked_data()
+{
+    QTest::addColumn<bool>("changedAfterRead");
+    QTest::newRow("unchanged") << false;
+    QTest::newRow("changed after the read") << true;
+}
+
+// A log read at start-up while the window is built: a change another
+// program makes between the read and the open is asked about at the save
+// rather than written over.
+void SharedFileTest::changeAfterAReadAheadIsAsked()
+{
+    QFETCH(bool, changedAfterRead);
+    LogPreload::Result read = LogPreload(m_shared).take();
+    if (changedAfterRead) {
+        CPomariDoc other;
+        QVERIFY(other.OnOpenDocument(m_shared).ok());
+        setMeal(other, kKey, Meal::Lunch, {QStringLiteral("おかゆ")});
+        QVERIFY(other.OnSaveDocument(m_shared).ok());
+    }
+    auto window = makeWindow();
+    QVERIFY(window->commands.openFile(m_shared, std::move(read)));
+    QCOMPARE(window->document.GetPathName(), m_shared);
+    addLunch(*window, QStringLiteral("ごはん"));
+
+    if (changedAfterRead) {
+        ModalExpectation conflict(QStringLiteral("conflictBox"), clickButton(QStringLiteral("cancelButton")));
+        QVERIFY(!window->commands.save());
+        GUITEST_FINISH_MODAL(conflict);
+        QCOMPARE(lunchIn(m_shared), ItemList{QStringLiteral("おかゆ")});
+    } else {
+        QVERIFY(window->commands.save());
+        QCOMPARE(lunchIn(m_shared), ItemList{QStringLiteral("ごはん")});
+    }
 }
 
 QTEST_MAIN(SharedFileTest)
