@@ -261,7 +261,10 @@ void MealTable::compactItems()
 
 MealTable MealTable::fromEntriesInReadOrder(std::vector<Entry> entries)
 {
-    Loader loader(qsizetype(entries.size()));
+    qsizetype items = 0;
+    for (const Entry &entry : entries)
+        items += entry.items.size();
+    Loader loader(qsizetype(entries.size()), items);
     for (const Entry &entry : entries) {
         if (!loader.beginEntry(entry.key))
             continue;
@@ -346,9 +349,10 @@ bool MealTable::operator==(const MealTable &other) const
 
 // --- MealTable::Loader ---------------------------------------------------------
 
-MealTable::Loader::Loader(qsizetype expectedEntries)
+MealTable::Loader::Loader(qsizetype expectedEntries, qsizetype expectedItems)
 {
     m_table.m_entries.reserve(size_t(expectedEntries));
+    m_table.m_items.reserve(size_t(expectedItems));
 }
 
 template <typename Text>
@@ -411,8 +415,15 @@ MealTable MealTable::Loader::finish()
             return m_table.keyLess(a.key, b.key);
         });
     }
-    entries.shrink_to_fit();
-    m_table.m_items.shrink_to_fit();
+    // Room left over from the expected counts is given back only when most
+    // of it went unused: giving it back copies the array into new pages,
+    // which costs a large log more than the room is worth.
+    const auto trim = [](auto &array) {
+        if (array.capacity() / 2 > array.size())
+            array.shrink_to_fit();
+    };
+    trim(entries);
+    trim(m_table.m_items);
     m_plainSeen = {};
     m_otherSeen = {};
     return std::move(m_table);

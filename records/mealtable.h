@@ -328,8 +328,8 @@ private:
 class MealTable::Loader
 {
 public:
-    // expectedEntries only sizes the first allocation.
-    explicit Loader(qsizetype expectedEntries);
+    // The expected counts only size the first allocations.
+    Loader(qsizetype expectedEntries, qsizetype expectedItems);
     // Starts an entry; false when an earlier one has an equal key, and
     // then the entry's items are not to be added.
     bool beginEntry(QStringView key);

@@ -15,6 +15,12 @@ namespace {
 // byte) and an item count. No array is sized beyond what the rest of the
 // file can hold.
 constexpr qint64 kMinEntryBytes = 1 + 4;
+// An item takes at least a text's tag and length.
+constexpr qint64 kMinItemBytes = 4;
+// Room for this many items per entry is made up front: a day's meal
+// rarely has more, and growing the array as items arrive would copy it
+// again and again.
+constexpr qsizetype kUsualItemsPerEntry = 4;
 // Where the input cannot tell its size, the first allocation stays small
 // and the array grows with the entries that really arrive.
 constexpr qsizetype kUnsizedEntryReserve = 4096;
@@ -31,7 +37,9 @@ public:
         const qint64 remaining = m_archive.knownRemaining();
         reserve = std::min<qint64>(reserve, remaining >= 0 ? remaining / kMinEntryBytes
                                                            : kUnsizedEntryReserve);
-        MealTable::Loader loader(reserve);
+        const qint64 itemRoom = remaining >= 0 ? remaining / kMinItemBytes
+                                               : kUnsizedEntryReserve * kUsualItemsPerEntry;
+        MealTable::Loader loader(reserve, std::min<qint64>(reserve * kUsualItemsPerEntry, itemRoom));
         for (int32_t i = 0; i < entryCount; ++i) {
             // The first entry of a key wins; a repeated one is dropped as it
             // is read, items and all, so memory follows the entries kept.
