@@ -269,18 +269,6 @@ QString readEightBitText(ArchiveReader &ar, uint64_t units)
 
 bool ReadArchiveString(ArchiveReader &ar, ShortArchiveText &shortText, QString &longText)
 {
-    // The usual case, a short UTF-16 text wholly in the buffer: FF FE FF n.
-    if (const unsigned char *tag = ar.peekBuffered(4);
-        tag && tag[0] == 0xFF && tag[1] == 0xFE && tag[2] == 0xFF && tag[3] < 0xFF
-        && tag[3] <= ShortArchiveText::kCapacity && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        const qsizetype units = tag[3];
-        if (const unsigned char *text = ar.peekBuffered(4 + units * 2)) {
-            std::memcpy(shortText.units, text + 4, size_t(units) * 2);
-            shortText.size = units;
-            ar.skipBuffered(4 + units * 2);
-            return true;
-        }
-    }
     const TextLength length = readTextLength(ar);
     if (length.charSize == 2 && length.units <= uint64_t(ShortArchiveText::kCapacity)) {
         ar.readBlock(reinterpret_cast<char *>(shortText.units), qsizetype(length.units) * 2);

@@ -53,15 +53,6 @@ public:
     void readBlock(char *out, qsizetype size) { take(out, size); }
     // Bytes known to be left, or -1 when the device cannot tell.
     qint64 knownRemaining() const;
-    // The next size bytes when the buffer already holds them, else nullptr;
-    // nothing is consumed.
-    const unsigned char *peekBuffered(qsizetype size) const
-    {
-        return m_end - m_pos >= size ? reinterpret_cast<const unsigned char *>(m_data + m_pos)
-                                     : nullptr;
-    }
-    // Consumes size bytes that peekBuffered has shown.
-    void skipBuffered(qsizetype size) { m_pos += size; }
     // The bytes the buffer holds beyond those consumed.
     struct Window
     {
