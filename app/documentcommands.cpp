@@ -82,7 +82,9 @@ bool DocumentCommands::confirmOpenShared(const QString &path)
 
 bool DocumentCommands::openFile(const QString &path)
 {
-    return opened(path, m_document.OnOpenDocument(path));
+    // The snapshot comes first, as in a read ahead: see LogPreload.
+    DiskSnapshot snapshot = DiskSnapshot::take(path);
+    return openFile(path, {std::move(snapshot), loadLog(path)});
 }
 
 bool DocumentCommands::openFile(const QString &path, LogPreload::Result read)
@@ -90,11 +92,6 @@ bool DocumentCommands::openFile(const QString &path, LogPreload::Result read)
     m_readSnapshot = std::move(read.snapshot);
     const RecordStatus status = m_document.OnOpenDocument(path, std::move(read.loaded));
     m_readSnapshot.reset();
-    return opened(path, status);
-}
-
-bool DocumentCommands::opened(const QString &path, const RecordStatus &status)
-{
     if (!status.ok()) {
         Prompts::warn(m_dialogParent, openFailureMessage(status));
         return false;

@@ -60,7 +60,6 @@ signals:
 
 private:
     bool saveTo(const QString &path);
-    bool opened(const QString &path, const RecordStatus &status);
     // Before writing over path: whether the file changed on disk since this
     // window read or saved it, and if so what the user wants.
     Prompts::ConflictChoice checkDiskConflict(const QString &path);
@@ -77,7 +76,7 @@ private:
     DocumentLock m_lock;
     QString m_boundPath;
     DiskSnapshot m_snapshot;
-    // Taken before a log read ahead of time was read, for onFileBound.
+    // Taken before the log being opened was read, for onFileBound.
     std::optional<DiskSnapshot> m_readSnapshot;
     QFileSystemWatcher m_watcher;
     // The state of the file the reload offer was last made for, so that it
