@@ -81,6 +81,11 @@ qint64 ArchiveReader::knownRemaining() const
     return (m_end - m_pos) + std::max<qint64>(0, m_deviceSize - m_device.pos());
 }
 
+qint64 ArchiveReader::consumed() const
+{
+    return m_device.pos() - (m_end - m_pos);
+}
+
 ArchiveWriter::ArchiveWriter(QIODevice &device)
     : m_device(device)
     , m_bytes(std::make_unique_for_overwrite<unsigned char[]>(size_t(kCapacity)))

@@ -69,6 +69,8 @@ public:
     {
         m_pos = at - reinterpret_cast<const unsigned char *>(m_data);
     }
+    // How many of the device's bytes have been consumed.
+    qint64 consumed() const;
 
 private:
     // Copies from the buffer when it holds the bytes, else goes the long way.

@@ -5,6 +5,10 @@
 
 namespace {
 
+// From this size on, a file's tables are read at the same time: below it,
+// starting the threads would cost about what they save.
+constexpr qint64 kTablesAtOnceFrom = 256 * 1024;
+
 // Passes reads through until limit bytes have gone by, then fails, so that
 // an endless pipe ends the read instead of filling memory.
 class CappedInput : public QIODevice
@@ -74,6 +78,8 @@ RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
     if (opened.kind == ReadableFile::Pipe) {
         CappedInput input(file, kUnsizedInputCap);
         status = readRecords(input, read);
+    } else if (file.size() >= kTablesAtOnceFrom) {
+        status = readRecordsAtOnce(file.handle(), file.size(), read);
     } else {
         status = readRecords(file, read);
     }

@@ -5,9 +5,12 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <optional>
+#include <future>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -43,25 +46,35 @@ public:
         for (int32_t i = 0; i < entryCount; ++i) {
             // The first entry of a key wins; a repeated one is dropped as it
             // is read, items and all, so memory follows the entries kept.
-            QString longText;
-            bool kept;
-            if (const std::optional<QStringView> key = bufferedText())
-                kept = loader.beginEntry(*key);
-            else if (ReadArchiveString(m_archive, m_text, longText))
-                kept = loader.beginEntry(m_text.view());
-            else
-                kept = loader.beginEntry(longText);
+            bool kept = false;
+            readText([&](QStringView key) { kept = loader.beginEntry(key); },
+                     [&](const QString &key) { kept = loader.beginEntry(key); });
             const int32_t itemCount = m_archive.readInt32();
             if (kept)
                 readItems(itemCount, [&](QStringView name) { loader.addItem(name); },
                           [&](const QString &name) { loader.addItem(name); });
             else
-                readItems(itemCount, [](QStringView) {}, [](const QString &) {});
+                readItems(itemCount, ignoreView, ignoreText);
         }
         return loader.finish();
     }
 
+    // Reads past a table as readTable would, keeping nothing.
+    void skipTable()
+    {
+        const int32_t entryCount = m_archive.readInt32();
+        for (int32_t i = 0; i < entryCount; ++i) {
+            readText(ignoreView, ignoreText);
+            readItems(m_archive.readInt32(), ignoreView, ignoreText);
+        }
+    }
+
+    qint64 consumed() const { return m_archive.consumed(); }
+
 private:
+    static void ignoreView(QStringView) {}
+    static void ignoreText(const QString &) {}
+
     // The usual text is short UTF-16 (FF FE FF n and n code units). Where
     // one lies wholly in [at, end), returns its end and sets text; else
     // returns nullptr. Texts of a file written in UTF-16 all start at even
@@ -84,15 +97,30 @@ private:
         return at + 4 + units * 2;
     }
 
-    std::optional<QStringView> bufferedText()
+    // Reads one text and hands it on: as a view where it can, else as a
+    // text of its own.
+    template <typename TakeView, typename TakeText>
+    void readText(TakeView takeView, TakeText takeText)
     {
         const ArchiveReader::Window window = m_archive.bufferedWindow();
         QStringView text;
-        const unsigned char *next = shortTextIn(window.begin, window.end, text);
-        if (!next)
-            return std::nullopt;
-        m_archive.consumeUpTo(next);
-        return text;
+        if (const unsigned char *next = shortTextIn(window.begin, window.end, text)) {
+            m_archive.consumeUpTo(next);
+            takeView(text);
+            return;
+        }
+        readTextTheLongWay(takeView, takeText);
+    }
+
+    // Reads a text that is not short UTF-16 wholly in the buffer.
+    template <typename TakeView, typename TakeText>
+    void readTextTheLongWay(TakeView takeView, TakeText takeText)
+    {
+        QString longText;
+        if (ReadArchiveString(m_archive, m_text, longText))
+            takeView(m_text.view());
+        else
+            takeText(longText);
     }
 
     // Reads count items and hands each name on. The items that lie wholly
@@ -112,11 +140,7 @@ private:
             m_archive.consumeUpTo(at);
             if (count == 0)
                 break;
-            QString longText;
-            if (ReadArchiveString(m_archive, m_text, longText))
-                takeView(m_text.view());
-            else
-                takeText(longText);
+            readTextTheLongWay(takeView, takeText);
             --count;
         }
     }
@@ -124,6 +148,102 @@ private:
     ArchiveReader m_archive;
     ShortArchiveText m_text;
 };
+
+// A file's bytes from an offset on, read with pread: readers at different
+// offsets share one descriptor without moving each other's position.
+class FileTail : public QIODevice
+{
+public:
+    FileTail(int fd, qint64 from, qint64 fileSize)
+        : m_fd(fd), m_from(from), m_size(std::max<qint64>(fileSize - from, 0))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+    // The system's error of a failed read, 0 if none failed.
+    int systemError() const { return m_systemError; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 wanted = std::min(maxSize, m_size - pos());
+        if (wanted <= 0)
+            return 0;
+        for (;;) {
+            const ssize_t got = ::pread(m_fd, data, size_t(wanted), off_t(m_from + pos()));
+            if (got >= 0)
+                return got;
+            if (errno != EINTR) {
+                m_systemError = errno;
+                return -1;
+            }
+        }
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    int m_fd;
+    qint64 m_from;
+    qint64 m_size;
+    int m_systemError = 0;
+};
+
+RecordError withSystemCause(RecordError error, const FileTail &tail)
+{
+    return error == RecordError::FileGeneric && tail.systemError() != 0
+               ? recordErrorFromSystem(tail.systemError())
+               : error;
+}
+
+// One table read from where it was found to start.
+struct PlacedTable
+{
+    qint64 from = -1;  // -1: its start was not found
+    qint64 end = -1;
+    MealTable table;
+    RecordError error = RecordError::None;
+};
+
+PlacedTable readTableAt(int fd, qint64 from, qint64 fileSize)
+{
+    PlacedTable placed;
+    placed.from = from;
+    if (from < 0)
+        return placed;
+    FileTail tail(fd, from, fileSize);
+    LogReader reader(tail);
+    try {
+        placed.table = reader.readTable();
+        placed.end = from + reader.consumed();
+    } catch (const ArchiveFailure &failure) {
+        placed.error = withSystemCause(failure.error, tail);
+    }
+    return placed;
+}
+
+// Where the table at from ends, or -1 where it cannot be read past.
+qint64 tableEnd(int fd, qint64 from, qint64 fileSize) noexcept
+{
+    if (from < 0)
+        return -1;
+    try {
+        FileTail tail(fd, from, fileSize);
+        LogReader reader(tail);
+        reader.skipTable();
+        return from + reader.consumed();
+    } catch (...) {
+        return -1;
+    }
+}
+
+RecordStatus readWholeFile(int fd, qint64 fileSize, MealLog &log)
+{
+    FileTail whole(fd, 0, fileSize);
+    RecordStatus status = readRecords(whole, log);
+    status.error = withSystemCause(status.error, whole);
+    return status;
+}
 
 // Every name of a table in its written form, so that writing an item is
 // one copy.
@@ -207,4 +327,48 @@ RecordStatus readRecords(QIODevice &device, MealLog &log)
         return {RecordError::BadFormat, {}};
     }
     return {};
+}
+
+RecordStatus readRecordsAtOnce(int fd, qint64 fileSize, MealLog &log)
+{
+    try {
+        // Each later table is found by reading past the one before it
+        // without keeping anything, which is quick beside reading it. One
+        // more thread finds both and reads lunch while this one reads
+        // breakfast, then dinner.
+        std::promise<qint64> dinnerFound;
+        std::future<qint64> dinnerStart = dinnerFound.get_future();
+        auto lunch = std::async(std::launch::async, [&] {
+            const qint64 from = tableEnd(fd, 0, fileSize);
+            dinnerFound.set_value(tableEnd(fd, from, fileSize));
+            return readTableAt(fd, from, fileSize);
+        });
+        PerMeal<PlacedTable> tables;
+        tables[Meal::Breakfast] = readTableAt(fd, 0, fileSize);
+        // Where breakfast fails, so does the whole read.
+        if (tables[Meal::Breakfast].error == RecordError::None)
+            tables[Meal::Dinner] = readTableAt(fd, dinnerStart.get(), fileSize);
+        tables[Meal::Lunch] = lunch.get();
+
+        // The first failure in the file is the read's, as when reading it
+        // straight through. Each table must have been read from where the
+        // one before it really ended; if not (the file changed meanwhile),
+        // it is read again straight through.
+        for (std::size_t i = 0; i < tables.values.size(); ++i) {
+            if (tables.values[i].error != RecordError::None) {
+                log.clear();
+                return {tables.values[i].error, {}};
+            }
+            if (i + 1 < tables.values.size() && tables.values[i + 1].from != tables.values[i].end)
+                return readWholeFile(fd, fileSize, log);
+        }
+        MealLog read;
+        for (const Meal meal : kMeals)
+            read.table(meal) = std::move(tables[meal].table);
+        log = std::move(read);
+        return {};
+    } catch (const std::exception &) {
+        // No thread to spare, or no memory for three tables at once.
+        return readWholeFile(fd, fileSize, log);
+    }
 }

@@ -13,3 +13,8 @@ RecordStatus writeRecords(QIODevice &device, const MealLog &log);
 // tables hold exactly the file's entries; on failure they are empty. Bytes
 // after the dinner table are ignored.
 RecordStatus readRecords(QIODevice &device, MealLog &log);
+
+// Reads the record file of fileSize bytes open as fd, as readRecords does
+// and with the same result, but its three tables at the same time on
+// threads of their own. The descriptor's position is not used or moved.
+RecordStatus readRecordsAtOnce(int fd, qint64 fileSize, MealLog &log);

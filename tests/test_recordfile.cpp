@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,17 @@ RecordStatus readFromSequential(const QByteArray &bytes, MealLog &log)
     return readRecords(device, log);
 }
 
+// Reads bytes from a file, its three tables at the same time.
+RecordStatus readFromFileAtOnce(const QByteArray &bytes, MealLog &log)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+        return {RecordError::FileGeneric, {}};
+    }
+    return readRecordsAtOnce(file.handle(), file.size(), log);
+}
+
 using ReadFunction = RecordStatus (*)(const QByteArray &, MealLog &);
 struct ReadPath
 {
@@ -65,7 +77,8 @@ struct ReadPath
     ReadFunction read;
 };
 const ReadPath kReadPaths[] = {{"buffer", readFromBuffer},
-                               {"sequential device", readFromSequential}};
+                               {"sequential device", readFromSequential},
+                               {"file, tables at once", readFromFileAtOnce}};
 
 // A record with one breakfast entry whose key is given as raw bytes, with
 // the single item "x" after it: a key read with the wrong length leaves the
@@ -605,6 +618,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return makeLog({{QStringLiteral("202401"), {"c"}}, {kDay1, {"e"}},
                                         {kDay2, {"b"}}, {QStringLiteral("2024010A"), {"a"}}},
                                        {}, {});
+                    }},
+        // An 8-bit key of odd length puts every later text at an odd offset.
+        ReadLogCase{"LaterTablesAtOddOffsets",
+                    RecordBytes().i32(1).hex("03 61 62 63").i32(1).text(u"パン").i32(1).text(kDay1)
+                        .i32(2).text(u"ごはん").text(u"みそ汁").i32(1).text(kDay2).i32(0),
+                    [] {
+                        return makeLog({{QStringLiteral("abc"), {QStringLiteral("パン")}}},
+                                       {{kDay1, {QStringLiteral("ごはん"), QStringLiteral("みそ汁")}}},
+                                       {{kDay2, {}}});
                     }},
         ReadLogCase{"TrailingBytesIgnored",
                     RecordBytes().raw(kBreadLogBytes).hex("01 00 00 00 FF FE FF 08 DE AD"),

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a record file. A read either fails and leaves an
-// empty log, or succeeds; a log read successfully writes back to bytes that
+// empty log, or succeeds; reading the same bytes from a file, its tables at
+// the same time, gives the same result; a log read successfully writes back to bytes that
 // read to the same tables and write to the same bytes again. The read never
 // needs more memory than the input and the entries and items it keeps.
 
@@ -10,6 +11,9 @@
 #include <QByteArray>
 
 #include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +61,18 @@ RecordStatus read(const QByteArray &bytes, MealLog &log)
     return readRecords(buffer, log);
 }
 
+// The bytes as a file in memory, read with its tables at the same time.
+RecordStatus readAtOnce(const QByteArray &bytes, MealLog &log)
+{
+    const int fd = memfd_create("record", MFD_CLOEXEC);
+    fuzzsupport::check(fd >= 0, "a file in memory can be made");
+    fuzzsupport::check(::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size(),
+                       "the file in memory takes the bytes");
+    const RecordStatus status = readRecordsAtOnce(fd, bytes.size(), log);
+    ::close(fd);
+    return status;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -89,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                "a failed read needs at most a multiple of the input's size");
         }
     }
+
+    MealLog readAtOnceLog;
+    fuzzsupport::check(readAtOnce(input, readAtOnceLog) == status && readAtOnceLog == log,
+                       "reading the tables at once reads what reading them in turn reads");
 
     if (!status.ok()) {
         fuzzsupport::check(log == MealLog(), "a failed read leaves an empty log");
