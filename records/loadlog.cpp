@@ -5,9 +5,10 @@
 
 namespace {
 
-// From this size on, a file's tables are read at the same time: below it,
-// starting the threads would cost about what they save.
-constexpr qint64 kTablesAtOnceFrom = 256 * 1024;
+// From this size on (about twenty years of meals), a file's tables are read
+// at the same time. Below it the second thread costs about what it saves: a
+// 1 MB log read no faster that way, a 4 MB one about a quarter faster.
+constexpr qint64 kTablesAtOnceFrom = 2 * 1024 * 1024;
 
 // Passes reads through until limit bytes have gone by, then fails, so that
 // an endless pipe ends the read instead of filling memory.
