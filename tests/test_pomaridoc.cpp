@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,25 @@ QByteArray recordBytes(const MealLog &log)
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(writeRecords(buffer, log).ok());
     return buffer.data();
+}
+
+// 35 years of meals: over 2 MiB of records, enough that loading reads the
+// three tables at the same time.
+MealLog largeLog()
+{
+    const QString names[] = {QStringLiteral("ごはん"),   QStringLiteral("みそ汁"),
+                             QStringLiteral("焼き魚"),   QStringLiteral("納豆"),
+                             QStringLiteral("サラダ"),   QStringLiteral("トースト"),
+                             QStringLiteral("カレーライス")};
+    MealLog log;
+    QDate day(1990, 1, 1);
+    for (int i = 0; i < 13000; ++i, day = day.addDays(1)) {
+        const QString key = day.toString(QStringLiteral("yyyyMMdd"));
+        for (const Meal meal : kMeals)
+            log.table(meal).ReplaceMealList(
+                key, {names[i % 7], names[(i + int(meal)) % 7], QString::number(i)});
+    }
+    return log;
 }
 
 class PomariDocFile : public ::testing::Test
@@ -93,6 +113,15 @@ TEST_F(PomariDocFile, OpenReadsTheFileAndTakesItsName)
     EXPECT_FALSE(doc.IsModified());
 }
 
+TEST_F(PomariDocFile, LargeFileOpensAsWritten)
+{
+    const MealLog log = largeLog();
+    const QString file = writeFile(QStringLiteral("large.pmr"), recordBytes(log));
+    CPomariDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(file).error, RecordError::None);
+    EXPECT_EQ(doc.log(), log);
+}
+
 TEST_F(PomariDocFile, ZeroLengthFileIsAnEmptyLog)
 {
     CPomariDoc doc;
@@ -146,6 +175,15 @@ TEST_F(PomariDocFile, UnopenableFileLeavesTheDocumentAlone)
 TEST_F(PomariDocFile, UnreadableFileLeavesAnEmptyUntitledDocument)
 {
     const QByteArray whole = recordBytes(sampleLog());
+    const QByteArray large = recordBytes(largeLog());
+    ASSERT_GT(large.size(), 2 * 1024 * 1024);
+    MealLog breakfastOnly;
+    breakfastOnly.m_breakfast = largeLog().m_breakfast;
+    // Lunch's entry count follows the breakfast table; its first key's
+    // length is made one the format refuses.
+    const qsizetype lunchFirstKey = recordBytes(breakfastOnly).size() - 8 + 4;
+    const QByteArray largeWithBadLunchKey =
+        QByteArray(large).replace(lunchFirstKey, 10, QByteArray::fromHex("FFFEFFFFFFFF00000080"));
     const struct
     {
         const char *name;
@@ -159,6 +197,10 @@ TEST_F(PomariDocFile, UnreadableFileLeavesAnEmptyUntitledDocument)
          QStringLiteral("予期しないファイル形式です。")},
         {"text of 2^31 units",
          RecordBytes().i32(1).hex("FF FE FF FF FF FF").u32(0x80000000u).i32(0).i32(0).i32(0),
+         RecordError::BadFormat, QStringLiteral("ドキュメントを開くことに失敗しました。")},
+        {"large log cut inside the dinner table", large.first(large.size() - 5),
+         RecordError::EndOfFile, QStringLiteral("予期しないファイル形式です。")},
+        {"large log with a text of 2^31 units in the lunch table", largeWithBadLunchKey,
          RecordError::BadFormat, QStringLiteral("ドキュメントを開くことに失敗しました。")},
     };
     for (const auto &c : cases) {
