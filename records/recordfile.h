@@ -14,7 +14,8 @@ RecordStatus writeRecords(QIODevice &device, const MealLog &log);
 // after the dinner table are ignored.
 RecordStatus readRecords(QIODevice &device, MealLog &log);
 
-// Reads the record file of fileSize bytes open as fd, as readRecords does
-// and with the same result, but its three tables at the same time on
-// threads of their own. The descriptor's position is not used or moved.
+// Reads the record file of fileSize bytes open as fd, with the result
+// readRecords gives, but on two threads: one reads breakfast and dinner,
+// the other finds where lunch and dinner start and reads lunch. The
+// descriptor's position is neither used nor moved.
 RecordStatus readRecordsAtOnce(int fd, qint64 fileSize, MealLog &log);
