@@ -66,6 +66,17 @@ void ArchiveReader::readExact(void *out, qsizetype size)
     }
 }
 
+void ArchiveReader::skip(qint64 size)
+{
+    while (size > 0) {
+        if (m_pos == m_end && !refill())
+            fail(RecordError::EndOfFile);
+        const qsizetype chunk = qsizetype(std::min<qint64>(size, m_end - m_pos));
+        m_pos += chunk;
+        size -= chunk;
+    }
+}
+
 uint64_t ArchiveReader::readUInt64()
 {
     const uint64_t low = readUInt32();
@@ -242,12 +253,17 @@ Text readInSteps(ArchiveReader &ar, qsizetype count)
     return text;
 }
 
-QString readUtf16Text(ArchiveReader &ar, uint64_t units)
+// A UTF-16 text's byte count that does not fit in 32 bits is refused as
+// the format's limit, not as a short file.
+void checkUtf16Length(uint64_t units)
 {
-    // A byte count that does not fit in 32 bits is refused as the
-    // format's limit, not as a short file.
     if (units >= (uint64_t(1) << 31))
         fail(RecordError::BadFormat);
+}
+
+QString readUtf16Text(ArchiveReader &ar, uint64_t units)
+{
+    checkUtf16Length(units);
     QString text = readInSteps<QString>(ar, qsizetype(units));
     if (units == 0)
         text = QString(0, Qt::Uninitialized);
@@ -287,4 +303,12 @@ bool ReadArchiveString(ArchiveReader &ar, ShortArchiveText &shortText, QString &
     longText = length.charSize == 2 ? readUtf16Text(ar, length.units)
                                     : readEightBitText(ar, length.units);
     return false;
+}
+
+void SkipArchiveString(ArchiveReader &ar)
+{
+    const TextLength length = readTextLength(ar);
+    if (length.charSize == 2)
+        checkUtf16Length(length.units);
+    ar.skip(qint64(length.units) * length.charSize);
 }

@@ -71,6 +71,8 @@ public:
     }
     // How many of the device's bytes have been consumed.
     qint64 consumed() const;
+    // Consumes size bytes, or throws EndOfFile.
+    void skip(qint64 size);
 
 private:
     // Copies from the buffer when it holds the bytes, else goes the long way.
@@ -175,3 +177,5 @@ struct ShortArchiveText
 // ShortArchiveText::kCapacity units goes to shortText and true is returned;
 // any other text goes to longText and false is returned.
 bool ReadArchiveString(ArchiveReader &ar, ShortArchiveText &shortText, QString &longText);
+// Reads past a text in any form, failing where ReadArchiveString would.
+void SkipArchiveString(ArchiveReader &ar);

@@ -43,18 +43,18 @@ public:
         const qint64 itemRoom = remaining >= 0 ? remaining / kMinItemBytes
                                                : kUnsizedEntryReserve * kUsualItemsPerEntry;
         MealTable::Loader loader(reserve, std::min<qint64>(reserve * kUsualItemsPerEntry, itemRoom));
+        const auto keepItem = [&](const auto &name) { loader.addItem(name); };
         for (int32_t i = 0; i < entryCount; ++i) {
             // The first entry of a key wins; a repeated one is dropped as it
             // is read, items and all, so memory follows the entries kept.
             bool kept = false;
-            readText([&](QStringView key) { kept = loader.beginEntry(key); },
-                     [&](const QString &key) { kept = loader.beginEntry(key); });
+            const auto beginEntry = [&](const auto &key) { kept = loader.beginEntry(key); };
+            readTexts(1, beginEntry, [&] { readLongText(beginEntry); });
             const int32_t itemCount = m_archive.readInt32();
             if (kept)
-                readItems(itemCount, [&](QStringView name) { loader.addItem(name); },
-                          [&](const QString &name) { loader.addItem(name); });
+                readTexts(itemCount, keepItem, [&] { readLongText(keepItem); });
             else
-                readItems(itemCount, ignoreView, ignoreText);
+                readTexts(itemCount, ignore, [this] { skipLongText(); });
         }
         return loader.finish();
     }
@@ -64,16 +64,15 @@ public:
     {
         const int32_t entryCount = m_archive.readInt32();
         for (int32_t i = 0; i < entryCount; ++i) {
-            readText(ignoreView, ignoreText);
-            readItems(m_archive.readInt32(), ignoreView, ignoreText);
+            readTexts(1, ignore, [this] { skipLongText(); });
+            readTexts(m_archive.readInt32(), ignore, [this] { skipLongText(); });
         }
     }
 
     qint64 consumed() const { return m_archive.consumed(); }
 
 private:
-    static void ignoreView(QStringView) {}
-    static void ignoreText(const QString &) {}
+    static void ignore(QStringView) {}
 
     // The usual text is short UTF-16 (FF FE FF n and n code units). Where
     // one lies wholly in [at, end), returns its end and sets text; else
@@ -97,53 +96,41 @@ private:
         return at + 4 + units * 2;
     }
 
-    // Reads one text and hands it on: as a view where it can, else as a
-    // text of its own.
-    template <typename TakeView, typename TakeText>
-    void readText(TakeView takeView, TakeText takeText)
-    {
-        const ArchiveReader::Window window = m_archive.bufferedWindow();
-        QStringView text;
-        if (const unsigned char *next = shortTextIn(window.begin, window.end, text)) {
-            m_archive.consumeUpTo(next);
-            takeView(text);
-            return;
-        }
-        readTextTheLongWay(takeView, takeText);
-    }
-
-    // Reads a text that is not short UTF-16 wholly in the buffer.
-    template <typename TakeView, typename TakeText>
-    void readTextTheLongWay(TakeView takeView, TakeText takeText)
-    {
-        QString longText;
-        if (ReadArchiveString(m_archive, m_text, longText))
-            takeView(m_text.view());
-        else
-            takeText(longText);
-    }
-
-    // Reads count items and hands each name on. The items that lie wholly
-    // in the read buffer are taken in one run, the rest one at a time
-    // through the archive.
-    template <typename TakeView, typename TakeText>
-    void readItems(int32_t count, TakeView takeView, TakeText takeText)
+    // Reads count texts. The short ones that lie wholly in the read buffer
+    // are handed to takeView in one run; each other one is left to readLong.
+    template <typename TakeView, typename ReadLong>
+    void readTexts(int32_t count, TakeView takeView, ReadLong readLong)
     {
         while (count > 0) {
             const ArchiveReader::Window window = m_archive.bufferedWindow();
             const unsigned char *at = window.begin;
-            QStringView name;
+            QStringView text;
             for (const unsigned char *next; count > 0
-                                            && (next = shortTextIn(at, window.end, name));
+                                            && (next = shortTextIn(at, window.end, text));
                  at = next, --count)
-                takeView(name);
+                takeView(text);
             m_archive.consumeUpTo(at);
             if (count == 0)
                 break;
-            readTextTheLongWay(takeView, takeText);
+            readLong();
             --count;
         }
     }
+
+    // Reads a text in any form and hands it to take: as a view where it is
+    // short, else as a text of its own.
+    template <typename Take>
+    void readLongText(Take take)
+    {
+        QString longText;
+        if (ReadArchiveString(m_archive, m_text, longText))
+            take(m_text.view());
+        else
+            take(longText);
+    }
+
+    // Reads past a text in any form without decoding it.
+    void skipLongText() { SkipArchiveString(m_archive); }
 
     ArchiveReader m_archive;
     ShortArchiveText m_text;

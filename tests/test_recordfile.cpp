@@ -501,6 +501,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordError::EndOfFile},
         BadLengthCase{"Utf16Length3ByteFormShort", RecordBytes().i32(1).hex("FF FE FF FF FD FF 61 00"),
                       RecordError::EndOfFile},
+        // The same limits hold for the items of an entry that is dropped.
+        BadLengthCase{"DroppedItemLength2Pow31",
+                      RecordBytes().i32(2).text(u"20240105").i32(0).text(u"20240105").i32(1)
+                          .hex(kUtf16Tag32).u32(0x80000000u).hex("61 00"),
+                      RecordError::BadFormat},
+        BadLengthCase{"DroppedItemLength7FFFFFF0",
+                      RecordBytes().i32(2).text(u"20240105").i32(0).text(u"20240105").i32(1)
+                          .hex(kUtf16Tag32).u32(0x7FFFFFF0u).hex("61 00"),
+                      RecordError::EndOfFile},
+        BadLengthCase{"DroppedEightBitItemBeyondTheFile",
+                      RecordBytes().i32(2).text(u"20240105").i32(0).text(u"20240105").i32(1)
+                          .hex(kEightBit32).u32(0x10).hex("61 62"),
+                      RecordError::EndOfFile},
         BadLengthCase{"ItemLength7FFFFFF0",
                       RecordBytes().i32(1).text(u"20240105").i32(1).hex(kUtf16Tag32).u32(0x7FFFFFF0u)
                           .hex("61 00"),
@@ -586,6 +599,15 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         return makeLog({{kDay1, {"a"}}, {kDay2, {"d"}}}, {{kDay1, {"e"}}}, {});
                     }},
+        // A dropped entry's items are passed over in every form the format
+        // has, an odd-length 8-bit one first so that the rest lie unaligned.
+        ReadLogCase{"RepeatedKeysItemsInEveryFormArePassedOver",
+                    RecordBytes().i32(3).text(kDay1).i32(1).text(u"a").text(kDay1).i32(5)
+                        .hex("03 61 62 63").hex("FF 02 00 61 62")
+                        .hex("FF FE FF FF 02 00 42 30 44 30").hex("FF FE FF FF 2C 01").utf16(unitPattern(300))
+                        .hex("FF FF FF 01 00 00 00 61")
+                        .text(kDay2).i32(1).text(u"d").i32(0).i32(0),
+                    [] { return makeLog({{kDay1, {"a"}}, {kDay2, {"d"}}}, {}, {}); }},
         ReadLogCase{"FortyKeysTwiceInDescendingOrder", fortyKeysTwiceDescending(),
                     fortyKeysFirstLists},
         ReadLogCase{"RepeatedKeySpelledWithNulKeepsFirstList",
