@@ -279,10 +279,13 @@ QString readEightBitText(ArchiveReader &ar, uint64_t units)
     if (units == 0)
         return {};
     const QByteArray bytes = readInSteps<QByteArray>(ar, qsizetype(units));
-    // The 8-bit form is text in the Japanese ANSI code page.
-    QStringDecoder decoder("Shift_JIS");
+    // The 8-bit form is text in the Japanese ANSI code page. Making a
+    // decoder costs more than a short text's decoding, so each thread keeps
+    // one; its state is cleared first, as a text may end mid-character.
+    thread_local QStringDecoder decoder("Shift_JIS");
     if (!decoder.isValid())
         return QString::fromLatin1(bytes);
+    decoder.resetState();
     return decoder.decode(bytes);
 }
 

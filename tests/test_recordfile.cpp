@@ -608,6 +608,11 @@ INSTANTIATE_TEST_SUITE_P(
                         .hex("FF FF FF 01 00 00 00 61")
                         .text(kDay2).i32(1).text(u"d").i32(0).i32(0),
                     [] { return makeLog({{kDay1, {"a"}}, {kDay2, {"d"}}}, {}, {}); }},
+        // An 8-bit text that ends inside a character leaves nothing behind
+        // for the next one: its lone lead byte is dropped.
+        ReadLogCase{"EightBitTextEndingMidCharacter",
+                    RecordBytes().i32(1).hex("01 82").i32(1).hex("01 B1").i32(0).i32(0),
+                    [] { return makeLog({{QString(), {QStringLiteral("ｱ")}}}, {}, {}); }},
         ReadLogCase{"FortyKeysTwiceInDescendingOrder", fortyKeysTwiceDescending(),
                     fortyKeysFirstLists},
         ReadLogCase{"RepeatedKeySpelledWithNulKeepsFirstList",
