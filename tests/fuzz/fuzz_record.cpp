@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as a record file. A read either fails and leaves an
 // empty log, or succeeds; reading the same bytes from a file, its tables at
-// the same time, gives the same result; a log read successfully writes back to bytes that
-// read to the same tables and write to the same bytes again. The read never
-// needs more memory than the input and the entries and items it keeps.
+// the same time, gives the same result; a log read successfully writes back
+// to bytes that read to the same tables and write to the same bytes again.
+// The read never needs more memory than the input and the entries and items
+// it keeps.
 
 #include "fuzzsupport.h"
 #include "recordfile.h"
