@@ -91,8 +91,9 @@ int compareMealKeys(QStringView a, QStringView b)
 
 uint32_t NamePool::add(QString name, uint32_t hash)
 {
-    // At most half full, so that probes stay short.
-    if ((m_names.size() + 1) * 2 > m_slots.size()) {
+    // At most a quarter full: a name read is then almost always found in
+    // its first slot (at half full, reading a log took a tenth longer).
+    if ((m_names.size() + 1) * 4 > m_slots.size()) {
         std::vector<uint64_t> held = std::exchange(m_slots, {});
         m_slots.assign(std::max<size_t>(64, held.size() * 2), 0);
         for (const uint64_t slot : held) {
