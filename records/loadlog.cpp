@@ -70,7 +70,9 @@ RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
     if (!opened.ok())
         return {openError(opened, path), path};
     QFile &file = *opened.file;
-    if (opened.kind == ReadableFile::Regular && file.size() == 0) {
+    // Asked once: each size() of a file asks the system again.
+    const qint64 size = opened.kind == ReadableFile::Regular ? file.size() : -1;
+    if (size == 0) {
         log.clear();
         return {};
     }
@@ -79,8 +81,8 @@ RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
     if (opened.kind == ReadableFile::Pipe) {
         CappedInput input(file, kUnsizedInputCap);
         status = readRecords(input, read);
-    } else if (file.size() >= kTablesAtOnceFrom) {
-        status = readRecordsAtOnce(file.handle(), file.size(), read);
+    } else if (size >= kTablesAtOnceFrom) {
+        status = readRecordsAtOnce(file.handle(), size, read);
     } else {
         status = readRecords(file, read);
     }

@@ -289,7 +289,6 @@ void SharedFileTest::fileOpenElsewhereIsSaid()
     QVERIFY(FileLock::isHeld(lockPath));
 }
 
-
 void SharedFileTest::changeAfterAReadAheadIsAsked_data()
 {
     QTest::addColumn<bool>("changedAfterRead");
