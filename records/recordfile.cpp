@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -224,6 +227,22 @@ qint64 tableEnd(int fd, qint64 from, qint64 fileSize) noexcept
     }
 }
 
+// A new thread often began on its creator's CPU and shared it for several
+// milliseconds before the system moved it, which cost about a third of the
+// read. The helper is kept off the caller's CPU where there is another to
+// use; it lives only as long as the read.
+void keepOffCallersCpu(std::jthread &helper)
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    const int here = sched_getcpu();
+    if (here < 0 || here >= CPU_SETSIZE || !CPU_ISSET(here, &allowed) || CPU_COUNT(&allowed) < 2)
+        return;
+    CPU_CLR(here, &allowed);
+    pthread_setaffinity_np(helper.native_handle(), sizeof allowed, &allowed);
+}
+
 RecordStatus readWholeFile(int fd, qint64 fileSize, MealLog &log)
 {
     FileTail whole(fd, 0, fileSize);
@@ -325,11 +344,14 @@ RecordStatus readRecordsAtOnce(int fd, qint64 fileSize, MealLog &log)
         // breakfast, then dinner.
         std::promise<qint64> dinnerFound;
         std::future<qint64> dinnerStart = dinnerFound.get_future();
-        auto lunch = std::async(std::launch::async, [&] {
+        std::packaged_task<PlacedTable()> readLunch([&] {
             const qint64 from = tableEnd(fd, 0, fileSize);
             dinnerFound.set_value(tableEnd(fd, from, fileSize));
             return readTableAt(fd, from, fileSize);
         });
+        std::future<PlacedTable> lunch = readLunch.get_future();
+        std::jthread helper(std::move(readLunch));
+        keepOffCallersCpu(helper);
         PerMeal<PlacedTable> tables;
         tables[Meal::Breakfast] = readTableAt(fd, 0, fileSize);
         // Where breakfast fails, so does the whole read.
