@@ -32,6 +32,55 @@ namespace {
 
 constexpr qint64 kReadChunk = 64 * 1024;
 
+// Decodes bytes that are well-formed UTF-8 into out, which has room for a
+// unit per byte, and returns the end of what it wrote; nullptr at the first
+// ill-formed sequence, which is left to QStringDecoder and its rules for
+// replacement characters. Well-formed text decodes one way only, and
+// QStringDecoder took about forty instructions for each character beyond
+// ASCII, most of a catalog's reading time.
+char16_t *decodeWellFormedUtf8(QByteArrayView bytes, char16_t *out)
+{
+    const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = at + bytes.size();
+    const auto continued = [&](qsizetype count) {
+        if (end - at <= count)
+            return false;
+        for (qsizetype i = 1; i <= count; ++i) {
+            if ((at[i] & 0xC0) != 0x80)
+                return false;
+        }
+        return true;
+    };
+    while (at < end) {
+        const char32_t lead = *at;
+        if (lead < 0x80) {
+            *out++ = char16_t(lead);
+            ++at;
+        } else if (lead >= 0xC2 && lead <= 0xDF && continued(1)) {
+            *out++ = char16_t((lead & 0x1F) << 6 | (at[1] & 0x3F));
+            at += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF && continued(2)) {
+            const char32_t c = (lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F);
+            // Overlong forms and surrogates are ill-formed.
+            if (c < 0x800 || QChar::isSurrogate(c))
+                return nullptr;
+            *out++ = char16_t(c);
+            at += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4 && continued(3)) {
+            const char32_t c = (lead & 0x07) << 18 | (at[1] & 0x3F) << 12 | (at[2] & 0x3F) << 6
+                               | (at[3] & 0x3F);
+            if (c < 0x10000 || c > QChar::LastValidCodePoint)
+                return nullptr;
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+            at += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
 // Splits the bytes of one encoding into lines and decodes each line on its
 // own, so that memory follows the longest line, not the file. An LF never
 // occurs inside another character in UTF-8, nor off a code-unit boundary
@@ -40,9 +89,12 @@ constexpr qint64 kReadChunk = 64 * 1024;
 class LineSplitter
 {
 public:
+    // Every line is decoded as a text of its own: a U+FEFF at its start is a
+    // character, not a mark, and nothing carries over from the line before.
     LineSplitter(QStringDecoder::Encoding encoding, const std::function<void(QStringView)> &onLine)
         : m_utf16(encoding == QStringDecoder::Utf16LE)
-        , m_encoding(encoding)
+        , m_decoder(encoding,
+                    QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
         , m_onLine(onLine)
     {
     }
@@ -89,16 +141,25 @@ private:
             m_onLine({});
             return true;
         }
-        // Every line is decoded as a text of its own: a U+FEFF at its start
-        // is a character, not a mark.
-        QStringDecoder decoder(m_encoding, QStringDecoder::Flag::Stateless
-                                               | QStringDecoder::Flag::ConvertInitialBom);
-        QString text = decoder.decode(m_utf16 ? bytes.first(bytes.size() & ~qsizetype(1)) : bytes);
+        // Decoded into one buffer kept from line to line: a text per line
+        // cost more than the rest of reading it.
+        const QByteArrayView units = m_utf16 ? bytes.first(bytes.size() & ~qsizetype(1)) : bytes;
+        const qsizetype room = m_decoder.requiredSpace(units.size()) + 1;
+        if (m_text.size() < room)
+            m_text.resize(room);
+        QChar *const begin = m_text.data();
+        QChar *end = nullptr;
+        if (!m_utf16) {
+            if (char16_t *decoded = decodeWellFormedUtf8(units, reinterpret_cast<char16_t *>(begin)))
+                end = reinterpret_cast<QChar *>(decoded);
+        }
+        if (!end)
+            end = m_decoder.appendToBuffer(begin, units);
         // A byte left after the last whole UTF-16 code unit is malformed,
         // whether or not characters came before it in the line.
         if (m_utf16 && bytes.size() % 2 != 0)
-            text.append(QChar(QChar::ReplacementCharacter));
-        QStringView line(text);
+            *end++ = QChar(QChar::ReplacementCharacter);
+        QStringView line(begin, end);
         const qsizetype eof = line.indexOf(QChar(0x1A));
         if (eof >= 0) {
             if (eof > 0)
@@ -112,9 +173,10 @@ private:
     }
 
     bool m_utf16;
-    QStringDecoder::Encoding m_encoding;
+    QStringDecoder m_decoder;
     const std::function<void(QStringView)> &m_onLine;
     QByteArray m_pending;
+    QString m_text;
 };
 
 bool hasBigEndianMark(QByteArrayView start)
@@ -157,26 +219,29 @@ CatalogTextRead readCatalogLines(QIODevice &device, const std::function<void(QSt
 
 std::optional<CatalogLine> parseCatalogLine(QStringView line)
 {
-    if (!line.contains(u':'))
-        return std::nullopt;
-    QStringView tokens[2];
-    int found = 0;
-    for (QStringView token : line.tokenize(u':', Qt::SkipEmptyParts)) {
-        tokens[found++] = token;
-        if (found == 2)
-            break;
-    }
-    // A line of colons only names nothing.
-    if (found == 0)
+    // The name and the calorie text are the first two runs of characters
+    // between colons; the calorie text is empty where there is no second.
+    qsizetype at = 0;
+    const auto nextField = [&line, &at] {
+        while (at < line.size() && line[at] == u':')
+            ++at;
+        const qsizetype begin = at;
+        while (at < line.size() && line[at] != u':')
+            ++at;
+        return line.sliced(begin, at - begin);
+    };
+    const QStringView name = nextField();
+    // A line without a colon, or of colons only, names nothing.
+    if (name.isEmpty() || name.size() == line.size())
         return std::nullopt;
     // QChar::isSpace is the trimming set: the ASCII and Latin-1 blanks and
     // every Unicode space separator, U+3000 among them.
-    const QStringView calories = tokens[1].trimmed();
+    const QStringView calories = nextField().trimmed();
     for (const QChar c : calories) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
     }
-    return CatalogLine{tokens[0].toString(), calories.toString()};
+    return CatalogLine{name.toString(), calories.toString()};
 }
 
 int calorieValue(QStringView calorieText)

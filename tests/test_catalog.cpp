@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,55 @@ TEST(CatalogText, SplitsLines)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(linesOf(c.text.toUtf8()), c.lines);
         EXPECT_EQ(linesOf(utf16leWithMark(c.text)), c.lines);
+    }
+}
+
+// Every character, written in UTF-8, reads back as itself.
+TEST(CatalogText, EveryCharacterOfUtf8ReadsAsItself)
+{
+    QStringList expected;
+    QString line;
+    for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c) {
+        // LF, CR and Ctrl+Z shape the lines; surrogates are not characters.
+        if (c == u'\n' || c == u'\r' || c == 0x1A || QChar::isSurrogate(c))
+            continue;
+        line += QString::fromUcs4(&c, 1);
+        if (line.size() >= 1000) {
+            expected.append(line);
+            line.clear();
+        }
+    }
+    expected.append(line);
+    EXPECT_EQ(linesOf(expected.join(u'\n').toUtf8()), expected);
+}
+
+// Bytes that are not well-formed UTF-8 read as decoding the whole text at
+// once gives them, one replacement character per malformed sequence.
+TEST(CatalogText, IllFormedUtf8ReadsAsTheWholeTextDecodes)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"stray continuation byte", "a\x80" "b"},
+        {"overlong two-byte form", "\xC0\x80" "a"},
+        {"overlong three-byte form", "\xE0\x80\xAF"},
+        {"overlong four-byte form", "\xF0\x8F\xBF\xBF"},
+        {"surrogate", "\xED\xA0\x80" "a"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+        {"lead byte F5", "\xF5\x80\x80\x80"},
+        {"lead byte FF", "a\xFF"},
+        {"lead byte before ASCII", "\xE3\x81" "a\xE3" "b"},
+        {"character cut by the end of a line", "\xE3\x81\n\xE3\x81\x82"},
+        {"character cut by the end of the text", "\xE3\x81\x82\xE3\x81"},
+        {"well-formed after ill-formed", "\xC1\xBF\xE3\x81\x82:1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString whole = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless)
+                                  .decode(c.bytes);
+        EXPECT_EQ(linesOf(c.bytes), whole.split(u'\n'));
     }
 }
 
