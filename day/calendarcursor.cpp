@@ -23,10 +23,13 @@ void CalendarCursor::setDate(QDate date)
 
 QString CalendarCursor::GetDateKey() const
 {
-    return QStringLiteral("%1%2%3")
-        .arg(m_year, 4, 10, QChar(u'0'))
-        .arg(m_month, 2, 10, QChar(u'0'))
-        .arg(m_day, 2, 10, QChar(u'0'));
+    // Digit by digit: QString::arg took a third of composing a day's
+    // summary. The range keeps the year within four digits.
+    char16_t key[8];
+    int value = m_year * 10000 + m_month * 100 + m_day;
+    for (int i = 7; i >= 0; --i, value /= 10)
+        key[i] = char16_t(u'0' + value % 10);
+    return QString(reinterpret_cast<const QChar *>(key), 8);
 }
 
 bool CalendarCursor::isShownKey(QStringView key)

@@ -1,5 +1,7 @@
 #include "daysummary.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 QString weekdayText(QDate date)
@@ -9,11 +11,6 @@ QString weekdayText(QDate date)
         QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土"),
         QStringLiteral("日")};
     return names[date.dayOfWeek() - 1];
-}
-
-QString twoDigits(int value)
-{
-    return QString::number(value).rightJustified(2, u'0');
 }
 
 QStringList composeEntries(const std::optional<MealTable::Items> &items, const FoodCatalog &catalog,
@@ -28,7 +25,7 @@ QStringList composeEntries(const std::optional<MealTable::Items> &items, const F
         const QString calories = food ? food->calorieText : QString();
         if (food)
             total += food->calories;
-        entries.append(name + u'(' + calories + QStringLiteral("kcal)"));
+        entries.append(name % u'(' % calories % QStringLiteral("kcal)"));
     }
     return entries;
 }
@@ -52,9 +49,10 @@ const QStringList &DaySummary::entries(Meal meal) const
 
 QString dayCaption(const CalendarCursor &cursor)
 {
-    return QString::number(cursor.m_year).rightJustified(4, u'0') + u'年'
-           + twoDigits(cursor.m_month) + u'月' + twoDigits(cursor.m_day)
-           + QStringLiteral("日(") + weekdayText(cursor.date()) + u')';
+    const QString key = cursor.GetDateKey();
+    const QStringView digits(key);
+    return digits.first(4) % u'年' % digits.sliced(4, 2) % u'月' % digits.sliced(6, 2)
+           % QStringLiteral("日(") % weekdayText(cursor.date()) % u')';
 }
 
 DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
@@ -62,12 +60,12 @@ DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
 {
     const QString key = cursor.GetDateKey();
     DaySummary summary;
-    summary.m_header = dayCaption(cursor) + QStringLiteral(" の食事内容");
+    summary.m_header = dayCaption(cursor) % QStringLiteral(" の食事内容");
     for (const Meal meal : kMeals)
         summary.entries(meal) =
             composeEntries(log.table(meal).FindMealList(key), catalog, summary.m_total);
-    summary.m_totalText = QStringLiteral("合計カロリー：") + QString::number(summary.m_total)
-                          + QStringLiteral(" kcal");
+    summary.m_totalText = QStringLiteral("合計カロリー：") % QString::number(summary.m_total)
+                          % QStringLiteral(" kcal");
     return summary;
 }
 
