@@ -271,22 +271,39 @@ const ItemList &FoodCatalog::GetCategoryItems(int category) const
     return const_cast<FoodCatalog *>(this)->categoryList(category);
 }
 
-void FoodCatalog::addLine(int category, QStringView line)
+CatalogTextRead FoodCatalog::addLinesFrom(int category, QIODevice &device, QStringList &calorieTexts)
 {
-    std::optional<CatalogLine> item = parseCatalogLine(line);
-    if (!item)
-        return;
-    categoryList(category).append(item->name);
-    // One lookup: operator[] adds the name only when it is new.
-    const qsizetype known = m_calories.size();
-    Food &food = m_calories[item->name];
-    if (m_calories.size() != known)
-        food = Food{item->calorieText, calorieValue(item->calorieText), category};
+    ItemList &names = categoryList(category);
+    return readCatalogLines(device, [&names, &calorieTexts](QStringView line) {
+        if (std::optional<CatalogLine> item = parseCatalogLine(line)) {
+            names.append(std::move(item->name));
+            calorieTexts.append(std::move(item->calorieText));
+        }
+    });
 }
 
-CatalogTextRead FoodCatalog::addLinesFrom(int category, QIODevice &device)
+void FoodCatalog::mapListedNames(const ListedCalories &calorieTexts)
 {
-    return readCatalogLines(device, [this, category](QStringView line) { addLine(category, line); });
+    // Sized once for every name listed: growing it line by line rehashed it
+    // again and again, a fifth of the loading time.
+    qsizetype listed = m_calories.size();
+    for (const QStringList &texts : calorieTexts)
+        listed += texts.size();
+    m_calories.reserve(listed);
+    for (int category = 0; category < kCategoryCount; ++category) {
+        const ItemList &names = categoryList(category);
+        const QStringList &texts = calorieTexts[size_t(category)];
+        // The texts are those of the names last added to the list.
+        const qsizetype first = names.size() - texts.size();
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            // The first line naming a food gives what it is. One lookup:
+            // operator[] adds the name only when it is new.
+            const qsizetype known = m_calories.size();
+            Food &food = m_calories[names[first + i]];
+            if (m_calories.size() != known)
+                food = Food{texts[i], calorieValue(texts[i]), category};
+        }
+    }
 }
 
 bool FoodCatalog::loadFromContents(const std::array<QByteArray, kCategoryCount> &contents)
@@ -295,12 +312,14 @@ bool FoodCatalog::loadFromContents(const std::array<QByteArray, kCategoryCount> 
         if (hasBigEndianMark(content))
             return false;
     }
+    ListedCalories calorieTexts;
     for (int category = 0; category < kCategoryCount; ++category) {
         QBuffer buffer;
         buffer.setData(contents[size_t(category)]);
         buffer.open(QIODevice::ReadOnly);
-        addLinesFrom(category, buffer);
+        addLinesFrom(category, buffer, calorieTexts[size_t(category)]);
     }
+    mapListedNames(calorieTexts);
     return true;
 }
 
@@ -320,11 +339,13 @@ std::optional<CatalogError> FoodCatalog::LoadFoodCatalog(const QString &dir)
         files[size_t(category)] = std::move(opened.file);
     }
     FoodCatalog loaded;
+    ListedCalories calorieTexts;
     for (int category = 0; category < kCategoryCount; ++category) {
         QFile &file = *files[size_t(category)];
-        if (loaded.addLinesFrom(category, file) != CatalogTextRead::Ok)
+        if (loaded.addLinesFrom(category, file, calorieTexts[size_t(category)]) != CatalogTextRead::Ok)
             return CatalogError{CatalogError::CannotRead, file.fileName()};
     }
+    loaded.mapListedNames(calorieTexts);
     loaded.m_dir = dir;
     *this = std::move(loaded);
     return std::nullopt;

@@ -82,8 +82,11 @@ public:
 private:
     QString m_dir;
 
-    void addLine(int category, QStringView line);
-    CatalogTextRead addLinesFrom(int category, QIODevice &device);
+    // A load first lists each category's names, keeping the calorie text
+    // of each line aside, then maps all the names at once.
+    using ListedCalories = std::array<QStringList, kCategoryCount>;
+    CatalogTextRead addLinesFrom(int category, QIODevice &device, QStringList &calorieTexts);
+    void mapListedNames(const ListedCalories &calorieTexts);
     ItemList &categoryList(int category);
 };
 
