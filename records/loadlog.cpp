@@ -9,6 +9,10 @@ namespace {
 // at the same time. Below it the second thread costs about what it saves: a
 // 1 MB log read no faster that way, a 4 MB one about a quarter faster.
 constexpr qint64 kTablesAtOnceFrom = 2 * 1024 * 1024;
+// Beside the window's set-up the second thread takes a CPU from the window.
+// A 100-year log (9 MB) showed its first frame 8 ms sooner read on one
+// thread, a 200-year one as soon either way, a 400-year one 20 ms later.
+constexpr qint64 kTablesAtOnceBesideWindowFrom = 16 * 1024 * 1024;
 
 // Passes reads through until limit bytes have gone by, then fails, so that
 // an endless pipe ends the read instead of filling memory.
@@ -53,16 +57,7 @@ RecordError openError(const ReadableFile &opened, const QString &path)
     }
 }
 
-} // namespace
-
-LoadedLog loadLog(const QString &path)
-{
-    LoadedLog loaded;
-    loaded.status = loadLog(path, loaded.log, &loaded.opened);
-    return loaded;
-}
-
-RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
+RecordStatus load(const QString &path, MealLog &log, bool *wasOpened, qint64 tablesAtOnceFrom)
 {
     const ReadableFile opened = openReadable(path);
     if (wasOpened)
@@ -81,7 +76,7 @@ RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
     if (opened.kind == ReadableFile::Pipe) {
         CappedInput input(file, kUnsizedInputCap);
         status = readRecords(input, read);
-    } else if (size >= kTablesAtOnceFrom) {
+    } else if (size >= tablesAtOnceFrom) {
         status = readRecordsAtOnce(file.handle(), size, read);
     } else {
         status = readRecords(file, read);
@@ -94,4 +89,20 @@ RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
     }
     log = std::move(read);
     return {};
+}
+
+} // namespace
+
+RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
+{
+    return load(path, log, wasOpened, kTablesAtOnceFrom);
+}
+
+LoadedLog loadLog(const QString &path, LoadBeside beside)
+{
+    LoadedLog loaded;
+    loaded.status = load(path, loaded.log, &loaded.opened,
+                         beside == LoadBeside::WindowSetUp ? kTablesAtOnceBesideWindowFrom
+                                                           : kTablesAtOnceFrom);
+    return loaded;
 }
