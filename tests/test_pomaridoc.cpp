@@ -175,10 +175,11 @@ TEST_F(PomariDocFile, UnopenableFileLeavesTheDocumentAlone)
 TEST_F(PomariDocFile, UnreadableFileLeavesAnEmptyUntitledDocument)
 {
     const QByteArray whole = recordBytes(sampleLog());
-    const QByteArray large = recordBytes(largeLog());
+    const MealLog largeWritten = largeLog();
+    const QByteArray large = recordBytes(largeWritten);
     ASSERT_GT(large.size(), 2 * 1024 * 1024);
     MealLog breakfastOnly;
-    breakfastOnly.m_breakfast = largeLog().m_breakfast;
+    breakfastOnly.m_breakfast = largeWritten.m_breakfast;
     // Lunch's entry count follows the breakfast table; its first key's
     // length is made one the format refuses.
     const qsizetype lunchFirstKey = recordBytes(breakfastOnly).size() - 8 + 4;
