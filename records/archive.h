@@ -69,8 +69,21 @@ public:
     {
         m_pos = at - reinterpret_cast<const unsigned char *>(m_data);
     }
-    // How many of the device's bytes have been consumed.
-    qint64 consumed() const;
+    // The window, holding at least size bytes (at most a block's worth)
+    // unless the device ends first.
+    Window peek(qsizetype size)
+    {
+        if (m_end - m_pos < size)
+            fillTo(size);
+        return bufferedWindow();
+    }
+    bool atEnd()
+    {
+        const Window window = peek(1);
+        return window.begin == window.end;
+    }
+    // How many bytes this reader has consumed.
+    qint64 consumed() const { return m_bufferStart + m_pos; }
     // Consumes size bytes, or throws EndOfFile.
     void skip(qint64 size);
 
@@ -86,6 +99,7 @@ private:
         readExact(out, size);
     }
     bool refill();
+    void fillTo(qsizetype size);
     void readExact(void *out, qsizetype size);
 
     QIODevice &m_device;
@@ -93,6 +107,8 @@ private:
     const char *m_data = nullptr;
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
+    // How many bytes this reader took from the device before its buffer's.
+    qint64 m_bufferStart = 0;
     // The device's size, asked once: QFileDevice::size() stats the file.
     mutable qint64 m_deviceSize = -1;
 };
