@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -38,44 +39,79 @@ public:
 
     MealTable readTable()
     {
-        const int32_t entryCount = m_archive.readInt32();
+        const int32_t entryCount = readEntryCount();
+        MealTable::Loader loader = loaderFor(entryCount);
+        readEntries(loader, entryCount);
+        return loader.finish();
+    }
+
+    // A table's entry count, and a loader with room for that many entries
+    // where the rest of the input can hold them.
+    int32_t readEntryCount() { return m_archive.readInt32(); }
+    MealTable::Loader loaderFor(int32_t entryCount)
+    {
         qsizetype reserve = std::max<int32_t>(entryCount, 0);
         const qint64 remaining = m_archive.knownRemaining();
         reserve = std::min<qint64>(reserve, remaining >= 0 ? remaining / kMinEntryBytes
                                                            : kUnsizedEntryReserve);
         const qint64 itemRoom = remaining >= 0 ? remaining / kMinItemBytes
                                                : kUnsizedEntryReserve * kUsualItemsPerEntry;
-        MealTable::Loader loader(reserve, std::min<qint64>(reserve * kUsualItemsPerEntry, itemRoom));
-        const auto keepItem = [&](const auto &name) { loader.addItem(name); };
-        for (int32_t i = 0; i < entryCount; ++i) {
-            // The first entry of a key wins; a repeated one is dropped as it
-            // is read, items and all, so memory follows the entries kept.
-            bool kept = false;
-            const auto beginEntry = [&](const auto &key) { kept = loader.beginEntry(key); };
-            readTexts(1, beginEntry, [&] { readLongText(beginEntry); });
-            const int32_t itemCount = m_archive.readInt32();
-            if (kept)
-                readTexts(itemCount, keepItem, [&] { readLongText(keepItem); });
-            else
-                readTexts(itemCount, ignore, [this] { skipLongText(); });
-        }
-        return loader.finish();
+        return MealTable::Loader(reserve,
+                                 std::min<qint64>(reserve * kUsualItemsPerEntry, itemRoom));
     }
 
-    // Reads past a table as readTable would, keeping nothing.
-    void skipTable()
+    // Reads count entries into loader, or fewer where the input's offset
+    // stopAt comes between two of them; returns how many it read.
+    qint64 readEntries(MealTable::Loader &loader, qint64 count, qint64 stopAt = -1)
     {
-        const int32_t entryCount = m_archive.readInt32();
-        for (int32_t i = 0; i < entryCount; ++i) {
-            readTexts(1, ignore, [this] { skipLongText(); });
-            readTexts(m_archive.readInt32(), ignore, [this] { skipLongText(); });
+        for (qint64 read = 0; read < count; ++read) {
+            if (m_archive.consumed() == stopAt)
+                return read;
+            readEntry(loader);
+        }
+        return count;
+    }
+
+    // Reads entries from somewhere inside a table whose count is unknown,
+    // for as long as the next one's key is UTF-16 text; returns how many it
+    // read. A table's end shows as the first place where no such key
+    // begins: the next table's count starts with the tag FF FE FF only
+    // where it is negative or above sixteen million.
+    qint64 readEntriesWhileKeysBegin(MealTable::Loader &loader)
+    {
+        qint64 read = 0;
+        for (;; ++read) {
+            const ArchiveReader::Window window = m_archive.peek(3);
+            if (window.end - window.begin < 3 || !isUtf16TextTag(window.begin))
+                return read;
+            readEntry(loader);
         }
     }
 
-    qint64 consumed() const { return m_archive.consumed(); }
+    bool atEnd() { return m_archive.atEnd(); }
 
 private:
     static void ignore(QStringView) {}
+
+    void readEntry(MealTable::Loader &loader)
+    {
+        // The first entry of a key wins; a repeated one is dropped as it is
+        // read, items and all, so memory follows the entries kept.
+        bool kept = false;
+        const auto beginEntry = [&](const auto &key) { kept = loader.beginEntry(key); };
+        readTexts(1, beginEntry, [&] { readLongText(beginEntry); });
+        const int32_t itemCount = m_archive.readInt32();
+        const auto keepItem = [&](const auto &name) { loader.addItem(name); };
+        if (kept)
+            readTexts(itemCount, keepItem, [&] { readLongText(keepItem); });
+        else
+            readTexts(itemCount, ignore, [this] { skipLongText(); });
+    }
+
+    static bool isUtf16TextTag(const unsigned char *at)
+    {
+        return at[0] == 0xFF && at[1] == 0xFE && at[2] == 0xFF;
+    }
 
     // The usual text is short UTF-16 (FF FE FF n and n code units). Where
     // one lies wholly in [at, end), returns its end and sets text; else
@@ -186,45 +222,61 @@ RecordError withSystemCause(RecordError error, const FileTail &tail)
                : error;
 }
 
-// One table read from where it was found to start.
-struct PlacedTable
+// Where a second thread may start reading: the first entry from near
+// offset from on whose key is a plain date, found by its bytes (FF FE FF 08
+// and eight UTF-16 digits at an even offset); -1 where none is near. It is
+// a guess that reading the file from its start confirms or not: the same
+// bytes could lie inside an item's name.
+qint64 likelyEntryStart(int fd, qint64 from, qint64 fileSize)
 {
-    qint64 from = -1;  // -1: its start was not found
-    qint64 end = -1;
-    MealTable table;
-    RecordError error = RecordError::None;
+    constexpr qint64 kLookAhead = 64 * 1024;
+    constexpr qsizetype kKeyBytes = 4 + 8 * 2;
+    from = std::max<qint64>(from, 0) & ~qint64(1);
+    std::vector<unsigned char> bytes(size_t(std::clamp<qint64>(fileSize - from, 0, kLookAhead)));
+    FileTail tail(fd, from, fileSize);
+    const qint64 got = tail.read(reinterpret_cast<char *>(bytes.data()), qint64(bytes.size()));
+    const auto isDigit = [](const unsigned char *unit) {
+        return unit[0] >= '0' && unit[0] <= '9' && unit[1] == 0;
+    };
+    for (qsizetype at = 0; at + kKeyBytes <= got; at += 2) {
+        const unsigned char *key = bytes.data() + at;
+        if (key[0] != 0xFF || key[1] != 0xFE || key[2] != 0xFF || key[3] != 8)
+            continue;
+        bool digits = true;
+        for (int unit = 0; unit < 8 && digits; ++unit)
+            digits = isDigit(key + 4 + unit * 2);
+        if (digits)
+            return from + at;
+    }
+    return -1;
+}
+
+// What the second thread reads from its start to the end of the file: the
+// entries up to the first place where no key begins (if it started where an
+// entry starts, the rest of that table), then up to two whole tables.
+struct ReadFromEntry
+{
+    MealTable::Loader rest{0, 0};
+    qint64 restEntries = -1; // -1: the rest failed to read
+    std::vector<MealTable> tables;
 };
 
-PlacedTable readTableAt(int fd, qint64 from, qint64 fileSize)
+ReadFromEntry readFromEntry(int fd, qint64 from, qint64 fileSize)
 {
-    PlacedTable placed;
-    placed.from = from;
-    if (from < 0)
-        return placed;
+    ReadFromEntry read;
     FileTail tail(fd, from, fileSize);
     LogReader reader(tail);
     try {
-        placed.table = reader.readTable();
-        placed.end = from + reader.consumed();
-    } catch (const ArchiveFailure &failure) {
-        placed.error = withSystemCause(failure.error, tail);
+        // The rest of a table is sized as a table of unknown count.
+        read.rest = reader.loaderFor(INT32_MAX);
+        read.restEntries = reader.readEntriesWhileKeysBegin(read.rest);
+        while (read.tables.size() + 1 < kMeals.size() && !reader.atEnd())
+            read.tables.push_back(reader.readTable());
+    } catch (const ArchiveFailure &) {
+        // Whatever failed here is found again by the read from the start,
+        // where it lies in what the file really holds.
     }
-    return placed;
-}
-
-// Where the table at from ends, or -1 where it cannot be read past.
-qint64 tableEnd(int fd, qint64 from, qint64 fileSize) noexcept
-{
-    if (from < 0)
-        return -1;
-    try {
-        FileTail tail(fd, from, fileSize);
-        LogReader reader(tail);
-        reader.skipTable();
-        return from + reader.consumed();
-    } catch (...) {
-        return -1;
-    }
+    return read;
 }
 
 // A new thread often began on its creator's CPU and shared it for several
@@ -335,49 +387,56 @@ RecordStatus readRecords(QIODevice &device, MealLog &log)
     return {};
 }
 
-RecordStatus readRecordsAtOnce(int fd, qint64 fileSize, MealLog &log)
+RecordStatus readRecordsAtOnce(int fd, qint64 fileSize, MealLog &log, qint64 secondFrom)
 {
+    const qint64 splitAt = likelyEntryStart(fd, secondFrom < 0 ? fileSize / 2 : secondFrom,
+                                            fileSize);
+    if (splitAt < 0)
+        return readWholeFile(fd, fileSize, log);
     try {
-        // Each later table is found by reading past the one before it
-        // without keeping anything, which is quick beside reading it. One
-        // more thread finds both and reads lunch while this one reads
-        // breakfast, then dinner.
-        std::promise<qint64> dinnerFound;
-        std::future<qint64> dinnerStart = dinnerFound.get_future();
-        std::packaged_task<PlacedTable()> readLunch([&] {
-            const qint64 from = tableEnd(fd, 0, fileSize);
-            dinnerFound.set_value(tableEnd(fd, from, fileSize));
-            return readTableAt(fd, from, fileSize);
-        });
-        std::future<PlacedTable> lunch = readLunch.get_future();
-        std::jthread helper(std::move(readLunch));
+        std::packaged_task<ReadFromEntry()> readSecondPart(
+            [=] { return readFromEntry(fd, splitAt, fileSize); });
+        std::future<ReadFromEntry> secondPart = readSecondPart.get_future();
+        std::jthread helper(std::move(readSecondPart));
         keepOffCallersCpu(helper);
-        PerMeal<PlacedTable> tables;
-        tables[Meal::Breakfast] = readTableAt(fd, 0, fileSize);
-        // Where breakfast fails, so does the whole read.
-        if (tables[Meal::Breakfast].error == RecordError::None)
-            tables[Meal::Dinner] = readTableAt(fd, dinnerStart.get(), fileSize);
-        tables[Meal::Lunch] = lunch.get();
 
-        // The first failure in the file is the read's, as when reading it
-        // straight through. Each table must have been read from where the
-        // one before it really ended; if not (the file changed meanwhile),
-        // it is read again straight through.
-        for (std::size_t i = 0; i < tables.values.size(); ++i) {
-            if (tables.values[i].error != RecordError::None) {
-                log.clear();
-                return {tables.values[i].error, {}};
-            }
-            if (i + 1 < tables.values.size() && tables.values[i + 1].from != tables.values[i].end)
-                return readWholeFile(fd, fileSize, log);
-        }
+        FileTail whole(fd, 0, fileSize);
+        LogReader reader(whole);
         MealLog read;
-        for (const Meal meal : kMeals)
-            read.table(meal) = std::move(tables[meal].table);
+        try {
+            for (std::size_t meal = 0; meal < kMeals.size(); ++meal) {
+                const int32_t count = reader.readEntryCount();
+                MealTable::Loader loader = reader.loaderFor(count);
+                const qint64 done = reader.readEntries(loader, count, splitAt);
+                bool secondPartUsed = false;
+                if (done < count) {
+                    // The second thread's start is an entry of this table.
+                    // Its part holds the file's rest where it read as many
+                    // entries as this table has left and the tables after.
+                    ReadFromEntry second = secondPart.get();
+                    const std::size_t later = kMeals.size() - 1 - meal;
+                    secondPartUsed = second.restEntries == count - done
+                                     && second.tables.size() >= later
+                                     && loader.append(std::move(second.rest));
+                    if (secondPartUsed) {
+                        for (std::size_t next = 1; next <= later; ++next)
+                            read.table(kMeals[meal + next]) = std::move(second.tables[next - 1]);
+                    } else {
+                        reader.readEntries(loader, count - done);
+                    }
+                }
+                read.table(kMeals[meal]) = loader.finish();
+                if (secondPartUsed)
+                    break;
+            }
+        } catch (const ArchiveFailure &failure) {
+            log.clear();
+            return {withSystemCause(failure.error, whole), {}};
+        }
         log = std::move(read);
         return {};
     } catch (const std::exception &) {
-        // No thread to spare, or no memory for three tables at once.
+        // No thread to spare, or no memory for both parts at once.
         return readWholeFile(fd, fileSize, log);
     }
 }

@@ -15,7 +15,8 @@ RecordStatus writeRecords(QIODevice &device, const MealLog &log);
 RecordStatus readRecords(QIODevice &device, MealLog &log);
 
 // Reads the record file of fileSize bytes open as fd, with the result
-// readRecords gives, but on two threads: one reads breakfast and dinner,
-// the other finds where lunch and dinner start and reads lunch. The
-// descriptor's position is neither used nor moved.
-RecordStatus readRecordsAtOnce(int fd, qint64 fileSize, MealLog &log);
+// readRecords gives, but on two threads: a second one reads from the first
+// entry after offset secondFrom (the middle where it is -1) to the end,
+// while this one reads up to there. The descriptor's position is neither
+// used nor moved.
+RecordStatus readRecordsAtOnce(int fd, qint64 fileSize, MealLog &log, qint64 secondFrom = -1);

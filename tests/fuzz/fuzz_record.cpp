@@ -62,14 +62,15 @@ RecordStatus read(const QByteArray &bytes, MealLog &log)
     return readRecords(buffer, log);
 }
 
-// The bytes as a file in memory, read with its tables at the same time.
-RecordStatus readAtOnce(const QByteArray &bytes, MealLog &log)
+// The bytes as a file in memory, read on two threads, the second from the
+// first entry after secondFrom.
+RecordStatus readAtOnce(const QByteArray &bytes, MealLog &log, qint64 secondFrom)
 {
     const int fd = memfd_create("record", MFD_CLOEXEC);
     fuzzsupport::check(fd >= 0, "a file in memory can be made");
     fuzzsupport::check(::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size(),
                        "the file in memory takes the bytes");
-    const RecordStatus status = readRecordsAtOnce(fd, bytes.size(), log);
+    const RecordStatus status = readRecordsAtOnce(fd, bytes.size(), log, secondFrom);
     ::close(fd);
     return status;
 }
@@ -107,9 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    MealLog readAtOnceLog;
-    fuzzsupport::check(readAtOnce(input, readAtOnceLog) == status && readAtOnceLog == log,
-                       "reading the tables at once reads what reading them in turn reads");
+    for (const qint64 secondFrom : {qint64(size / 4), qint64(size / 2), qint64(size * 3 / 4)}) {
+        MealLog readAtOnceLog;
+        fuzzsupport::check(readAtOnce(input, readAtOnceLog, secondFrom) == status
+                               && readAtOnceLog == log,
+                           "reading on two threads reads what reading straight through reads");
+    }
 
     if (!status.ok()) {
         fuzzsupport::check(log == MealLog(), "a failed read leaves an empty log");
