@@ -408,25 +408,23 @@ RecordStatus readRecordsAtOnce(int fd, qint64 fileSize, MealLog &log, qint64 sec
                 const int32_t count = reader.readEntryCount();
                 MealTable::Loader loader = reader.loaderFor(count);
                 const qint64 done = reader.readEntries(loader, count, splitAt);
-                bool secondPartUsed = false;
+                bool laterTablesRead = false;
                 if (done < count) {
                     // The second thread's start is an entry of this table.
-                    // Its part holds the file's rest where it read as many
-                    // entries as this table has left and the tables after.
+                    // Where it read as many entries as the table has left,
+                    // it found the table's real end, and the tables after
+                    // it are the file's.
                     ReadFromEntry second = secondPart.get();
                     const std::size_t later = kMeals.size() - 1 - meal;
-                    secondPartUsed = second.restEntries == count - done
-                                     && second.tables.size() >= later
-                                     && loader.append(std::move(second.rest));
-                    if (secondPartUsed) {
-                        for (std::size_t next = 1; next <= later; ++next)
-                            read.table(kMeals[meal + next]) = std::move(second.tables[next - 1]);
-                    } else {
+                    laterTablesRead = second.restEntries == count - done
+                                      && second.tables.size() >= later;
+                    if (!laterTablesRead || !loader.append(std::move(second.rest)))
                         reader.readEntries(loader, count - done);
-                    }
+                    for (std::size_t next = 1; laterTablesRead && next <= later; ++next)
+                        read.table(kMeals[meal + next]) = std::move(second.tables[next - 1]);
                 }
                 read.table(kMeals[meal]) = loader.finish();
-                if (secondPartUsed)
+                if (laterTablesRead)
                     break;
             }
         } catch (const ArchiveFailure &failure) {
