@@ -5,13 +5,13 @@
 
 namespace {
 
-// From this size on (about twenty years of meals), a file's tables are read
-// at the same time. Below it the second thread costs about what it saves: a
-// 1 MB log read no faster that way, a 4 MB one about a quarter faster.
+// From this size on (about twenty years of meals), a file is read on two
+// threads. Below it the whole read takes a few milliseconds, and starting a
+// thread and joining the parts costs about what the second thread saves.
 constexpr qint64 kTablesAtOnceFrom = 2 * 1024 * 1024;
-// Beside the window's set-up the second thread takes a CPU from the window.
-// A 100-year log (9 MB) showed its first frame 8 ms sooner read on one
-// thread, a 200-year one as soon either way, a 400-year one 20 ms later.
+// Beside the window's set-up the second thread takes a CPU from the window:
+// the first frame with a 100-year log (9 MB) came sooner with the log read
+// on one thread, and only from a few hundred years on later.
 constexpr qint64 kTablesAtOnceBesideWindowFrom = 16 * 1024 * 1024;
 
 // Passes reads through until limit bytes have gone by, then fails, so that

@@ -26,7 +26,7 @@ QByteArray recordBytes(const MealLog &log)
 }
 
 // 35 years of meals: over 2 MiB of records, enough that loading reads the
-// three tables at the same time.
+// file on two threads.
 MealLog largeLog()
 {
     const QString names[] = {QStringLiteral("ごはん"),   QStringLiteral("みそ汁"),

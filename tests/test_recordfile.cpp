@@ -60,7 +60,7 @@ RecordStatus readFromSequential(const QByteArray &bytes, MealLog &log)
     return readRecords(device, log);
 }
 
-// Reads bytes from a file, its three tables at the same time.
+// Reads bytes from a file on two threads, the second from its middle.
 RecordStatus readFromFileAtOnce(const QByteArray &bytes, MealLog &log)
 {
     QTemporaryFile file;
