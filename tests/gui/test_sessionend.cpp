@@ -49,10 +49,7 @@ public:
     SessionManager() = default;
     ~SessionManager()
     {
-        if (m_iceConnection) {
-            IceSetShutdownNegotiation(m_iceConnection, False);
-            IceCloseConnection(m_iceConnection);
-        }
+        closeConnection();
         if (m_listeners)
             IceFreeListenObjs(m_listenerCount, m_listeners);
     }
@@ -101,11 +98,8 @@ public:
         }
         if (m_iceConnection && fds.size() > size_t(m_listenerCount)
             && fds.back().revents & (POLLIN | POLLHUP)
-            && IceProcessMessages(m_iceConnection, nullptr, nullptr) == IceProcessMessagesIOError) {
-            IceSetShutdownNegotiation(m_iceConnection, False);
-            IceCloseConnection(m_iceConnection);
-            m_iceConnection = nullptr;
-        }
+            && IceProcessMessages(m_iceConnection, nullptr, nullptr) == IceProcessMessagesIOError)
+            closeConnection();
     }
 
     void saveYourselfWithoutInteraction()
@@ -181,6 +175,18 @@ private:
         return 1;
     }
 
+    void closeConnection()
+    {
+        if (m_client)
+            SmsCleanUp(m_client);
+        m_client = nullptr;
+        if (m_iceConnection) {
+            IceSetShutdownNegotiation(m_iceConnection, False);
+            IceCloseConnection(m_iceConnection);
+        }
+        m_iceConnection = nullptr;
+    }
+
     int m_listenerCount = 0;
     IceListenObj *m_listeners = nullptr;
     IceConn m_iceConnection = nullptr;
@@ -212,11 +218,10 @@ private:
     QString logPath() const { return m_dir->filePath(QStringLiteral("s.pmr")); }
     // A copy of the log with today's lunch, left by a run that died.
     void leaveOrphan();
-    // Starts the program on the log with the quick add dialog, brought to
-    // the given state: a restore offer on the screen, or the log changed
-    // (by taking that offer) with the quick add dialog open, or the dialog
-    // open on the log as it is.
-    void startProgram(Start start);
+    // Starts the program on the log, brought to the given state: a restore
+    // offer on the screen, or the log changed (by taking that offer), or the
+    // log as it is; then with the quick add dialog open when quickAdd is set.
+    void startProgram(Start start, bool quickAdd = true);
     QString xdotool(const QStringList &arguments);
     // Waits for a shown window of the program whose whole title is title.
     QString waitForWindow(const QString &title);
@@ -315,7 +320,7 @@ void SessionEndTest::leaveOrphan()
     path.write(logPath().toUtf8());
 }
 
-void SessionEndTest::startProgram(Start start)
+void SessionEndTest::startProgram(Start start, bool quickAdd)
 {
     if (start != Start::Unchanged)
         leaveOrphan();
@@ -335,14 +340,17 @@ void SessionEndTest::startProgram(Start start)
         environment.remove(QStringLiteral("SESSION_MANAGER"));
     m_program.setProcessEnvironment(environment);
     m_program.setProgram(QStringLiteral(POMARI_EXECUTABLE));
-    m_program.setArguments({QStringLiteral("--catalog"), m_dir->filePath(QStringLiteral("catalog")),
-                            QStringLiteral("--quick-add"), logPath()});
+    QStringList arguments = {QStringLiteral("--catalog"), m_dir->filePath(QStringLiteral("catalog"))};
+    if (quickAdd)
+        arguments.append(QStringLiteral("--quick-add"));
+    m_program.setArguments(arguments << logPath());
     m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_program.start();
     QVERIFY(m_program.waitForStarted());
     m_pid = m_program.processId();
+    const QString quickAddTitle = QStringLiteral("^.*クイック入力$");
     if (start == Start::Unchanged) {
-        QVERIFY(!waitForWindow(QStringLiteral("^.*クイック入力$")).isEmpty());
+        QVERIFY(!waitForWindow(quickAdd ? quickAddTitle : QStringLiteral("^s\\.pmr - Pomari$")).isEmpty());
         return;
     }
     const QString offer = waitForWindow(QStringLiteral("^Pomari$"));
@@ -352,8 +360,17 @@ void SessionEndTest::startProgram(Start start)
     // Yes is the offer's default button.
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), offer,
              QStringLiteral("key"), QStringLiteral("Return")});
-    // Opened once the offer is answered and the copy taken.
-    QVERIFY(!waitForWindow(QStringLiteral("^.*クイック入力$")).isEmpty());
+    if (quickAdd) {
+        // Opened once the offer is answered and the copy taken.
+        QVERIFY(!waitForWindow(quickAddTitle).isEmpty());
+        return;
+    }
+    // This run's own copy of the changes it took.
+    QVERIFY(waitUntil([this] {
+        return !QDir(stateFolder())
+                    .entryList({QStringLiteral("recovery-%1-*.pmr").arg(m_pid)})
+                    .isEmpty();
+    }, 10000));
 }
 
 QString SessionEndTest::xdotool(const QStringList &arguments)
@@ -420,18 +437,21 @@ void SessionEndTest::verifyLeftBehind(Start start)
 void SessionEndTest::sessionEndsWithoutAQuestion_data()
 {
     QTest::addColumn<Start>("start");
-    QTest::newRow("unsaved changes") << Start::Changed;
-    QTest::newRow("nothing to save") << Start::Unchanged;
+    QTest::addColumn<bool>("quickAdd");
+    QTest::newRow("unsaved changes") << Start::Changed << false;
+    QTest::newRow("unsaved changes, quick add open") << Start::Changed << true;
+    QTest::newRow("nothing to save") << Start::Unchanged << false;
 }
 
 void SessionEndTest::sessionEndsWithoutAQuestion()
 {
     QFETCH(Start, start);
+    QFETCH(bool, quickAdd);
     SessionManager manager;
     QString error;
     QVERIFY2(manager.listen(&error), qPrintable(error));
     m_manager = &manager;
-    startProgram(start);
+    startProgram(start, quickAdd);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(manager.registered);
