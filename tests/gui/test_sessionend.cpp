@@ -222,6 +222,8 @@ private:
     // offer on the screen, or the log changed (by taking that offer), or the
     // log as it is; then with the quick add dialog open when quickAdd is set.
     void startProgram(Start start, bool quickAdd = true);
+    // Starts the program on the log, with the quick add dialog if quickAdd.
+    void launch(bool quickAdd);
     QString xdotool(const QStringList &arguments);
     // Waits for a shown window of the program whose whole title is title.
     QString waitForWindow(const QString &title);
@@ -320,10 +322,8 @@ void SessionEndTest::leaveOrphan()
     path.write(logPath().toUtf8());
 }
 
-void SessionEndTest::startProgram(Start start, bool quickAdd)
+void SessionEndTest::launch(bool quickAdd)
 {
-    if (start != Start::Unchanged)
-        leaveOrphan();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString home = m_dir->path();
     environment.insert(QStringLiteral("HOME"), home);
@@ -348,6 +348,15 @@ void SessionEndTest::startProgram(Start start, bool quickAdd)
     m_program.start();
     QVERIFY(m_program.waitForStarted());
     m_pid = m_program.processId();
+}
+
+void SessionEndTest::startProgram(Start start, bool quickAdd)
+{
+    if (start != Start::Unchanged)
+        leaveOrphan();
+    launch(quickAdd);
+    if (QTest::currentTestFailed())
+        return;
     const QString quickAddTitle = QStringLiteral("^.*クイック入力$");
     if (start == Start::Unchanged) {
         QVERIFY(!waitForWindow(quickAdd ? quickAddTitle : QStringLiteral("^s\\.pmr - Pomari$")).isEmpty());
@@ -409,29 +418,32 @@ bool SessionEndTest::programEnds(int timeoutMs)
 void SessionEndTest::verifyLeftBehind(Start start)
 {
     QVERIFY(!QFile::exists(DocumentLock::lockPathFor(logPath())));
-    const QList<CrashRecovery::Orphan> orphans = CrashRecovery::findOrphans(stateFolder());
-    const QStringList left = QDir(stateFolder()).entryList(QDir::Files);
-    switch (start) {
-    case Start::Unchanged:
-        QCOMPARE(left, QStringList());
-        break;
-    case Start::RestoreOffered:
-        // The unanswered offer is made again.
-        QCOMPARE(orphans.size(), 1);
-        QCOMPARE(orphans[0].copyPath, stateFolder() + QStringLiteral("/recovery-1-dead.pmr"));
-        break;
-    case Start::Changed: {
-        // The next start offers the changes, this run's copy first.
+    if (start == Start::Unchanged) {
+        QCOMPARE(QDir(stateFolder()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    {
+        const QList<CrashRecovery::Orphan> orphans = CrashRecovery::findOrphans(stateFolder());
         QVERIFY(!orphans.isEmpty());
-        QVERIFY(orphans[0].copyPath.contains(QStringLiteral("recovery-%1-").arg(m_pid)));
-        QCOMPARE(orphans[0].originalPath, logPath());
-        CPomariDoc restored;
-        QVERIFY(restored.RestoreDocument(orphans[0].copyPath, logPath()).ok());
-        QCOMPARE(restored.log().m_lunch.FindMealList(kToday)->toList(),
-                 ItemList{QStringLiteral("ごはん")});
-        break;
+        if (start == Start::RestoreOffered) {
+            // The unanswered offer's copy, as it was.
+            QCOMPARE(orphans.size(), 1);
+            QCOMPARE(orphans[0].copyPath, stateFolder() + QStringLiteral("/recovery-1-dead.pmr"));
+        } else {
+            // The changes, this run's copy first.
+            QVERIFY(orphans[0].copyPath.contains(QStringLiteral("recovery-%1-").arg(m_pid)));
+            QCOMPARE(orphans[0].originalPath, logPath());
+            CPomariDoc restored;
+            QVERIFY(restored.RestoreDocument(orphans[0].copyPath, logPath()).ok());
+            QCOMPARE(restored.log().m_lunch.FindMealList(kToday)->toList(),
+                     ItemList{QStringLiteral("ごはん")});
+        }
     }
-    }
+    // The next start offers it.
+    launch(false);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!waitForWindow(QStringLiteral("^Pomari$")).isEmpty());
 }
 
 void SessionEndTest::sessionEndsWithoutAQuestion_data()
