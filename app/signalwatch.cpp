@@ -34,7 +34,11 @@ SignalWatch::SignalWatch(std::initializer_list<int> watched, QObject *parent)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : watched) {
-        if (::sigaction(signal, &action, nullptr) == 0)
+        // One ignored from the start stays so (nohup, a shell's background
+        // job): whoever started the program asked for that.
+        struct sigaction previous = {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN
+            && ::sigaction(signal, &action, nullptr) == 0)
             m_signals.append(signal);
     }
 }

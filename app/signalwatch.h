@@ -11,7 +11,8 @@ class QSocketNotifier;
 // Turns the given Unix signals into a Qt signal delivered by the event
 // loop, nested dialog loops included. The handler only writes the signal's
 // number into a pipe, which is all it may safely do; the rest happens here,
-// outside it. One watch per process.
+// outside it. Signals ignored when the watch is made are left ignored. One
+// watch per process.
 class SignalWatch : public QObject
 {
     Q_OBJECT

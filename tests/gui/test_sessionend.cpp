@@ -209,6 +209,7 @@ private slots:
     void sessionEndsWithoutAQuestion();
     void signalEndsAtOnceWhateverIsOpen_data();
     void signalEndsAtOnceWhateverIsOpen();
+    void signalIgnoredAtStartStaysIgnored();
 
 private:
     // Waits (up to timeoutMs) for done, answering the session manager's
@@ -508,6 +509,20 @@ void SessionEndTest::signalEndsAtOnceWhateverIsOpen()
     // Ended by the signal, as without a handler for it.
     QCOMPARE(m_program.exitStatus(), QProcess::CrashExit);
     verifyLeftBehind(start);
+}
+
+void SessionEndTest::signalIgnoredAtStartStaysIgnored()
+{
+    // Started as nohup starts it: a closed terminal must not end it.
+    m_program.setChildProcessModifier([] { std::signal(SIGHUP, SIG_IGN); });
+    startProgram(Start::Unchanged);
+    if (QTest::currentTestFailed())
+        return;
+    ::kill(pid_t(m_pid), SIGHUP);
+    QVERIFY2(!m_program.waitForFinished(1000), "ended by an ignored signal");
+    ::kill(pid_t(m_pid), SIGTERM);
+    QVERIFY(programEnds(3000));
+    verifyLeftBehind(Start::Unchanged);
 }
 
 QTEST_MAIN(SessionEndTest)
