@@ -43,6 +43,9 @@ public:
     bool saveAs();
     // Whether the log may be closed: offers to save a modified log.
     bool saveModified();
+    // Tells other runs the log is no longer open here, for a program that
+    // ends without closing it.
+    void releaseLock() { m_lock.release(); }
 
     // Asks where to write an export of the log (title and type for the file
     // dialog) and writes bytes there atomically; false when cancelled or

@@ -11,6 +11,7 @@
 #include "pomaridoc.h"
 #include "pomariview.h"
 #include "prompts.h"
+#include "signalwatch.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -21,6 +22,10 @@
 #include <QTimer>
 #include <QStatusBar>
 #include <QTranslator>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 const QString CPomariApp::kOrganization =
     QStringLiteral("アプリケーション ウィザードで生成されたローカル アプリケーション");
@@ -66,6 +71,15 @@ std::optional<int> CPomariApp::InitInstance()
     // main() has refused arguments the window does not take.
     const CommandLine commandLine = parseCommandLine(m_arguments);
     const QStringList &files = commandLine.files;
+    // Shut-down sends SIGTERM and a few seconds later SIGKILL: end at once,
+    // even from inside a dialog, rather than wait for answers. The signal
+    // then ends the process as it would have without this watch.
+    connect(new SignalWatch({SIGTERM, SIGHUP, SIGINT}, this), &SignalWatch::caught, this,
+            [this](int signal) {
+                endWithoutQuestions();
+                std::signal(signal, SIG_DFL);
+                std::raise(signal);
+            });
     // A large log is read while the rest is set up.
     std::optional<LogPreload> preload;
     if (!files.isEmpty())
@@ -125,9 +139,36 @@ std::optional<int> CPomariApp::InitInstance()
         if (!m_frame->commitData(manager.allowsInteraction()))
             manager.cancel();
     });
+    qApp->installEventFilter(this);
     if (commandLine.modeOptions.contains(QStringLiteral("quick-add")))
         QTimer::singleShot(0, view, &CPomariView::OnQuickAdd);
     return std::nullopt;
+}
+
+bool CPomariApp::eventFilter(QObject *watched, QEvent *event)
+{
+    // The program never asks itself to quit while its window is open: this
+    // is the session manager ending the session, after it has had the
+    // chance to let the program ask. Closing the windows now would ask
+    // again with no one left to answer.
+    if (event->type() == QEvent::Quit && watched == qApp && m_frame && m_frame->isVisible()) {
+        endWithoutQuestions();
+        std::_Exit(0);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CPomariApp::endWithoutQuestions()
+{
+    // Code waiting on an open dialog's answer must not go on as if it had
+    // one (an unanswered restore offer would drop its copy), hence no
+    // unwinding: what has to outlive the process is done here.
+    if (m_recovery && m_document->IsModified() && !m_frame->changesSettled())
+        m_recovery->writeCopy();
+    if (m_commands)
+        m_commands->releaseLock();
+    ExitInstance(0);
+    std::fflush(nullptr);
 }
 
 void CPomariApp::offerRecovery()

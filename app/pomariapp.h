@@ -45,8 +45,15 @@ public:
     const RecentFileList &recentFiles() const { return m_recentFiles; }
     DailyTarget &dailyTarget() const { return *m_dailyTarget; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void loadTranslations();
+    // The session or the system ends the program: whatever is open, nothing
+    // is asked; unsaved changes stay in the recovery copy and the log's lock
+    // is let go. The caller then ends the process.
+    void endWithoutQuestions();
     void offerRecovery();
     void restoreFailed(const QString &originalPath);
 

@@ -11,7 +11,7 @@ packages=(
   fonts-ipafont-gothic tzdata
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool libsm-dev libice-dev
   desktop-file-utils shared-mime-info xdg-utils
   libfile-mimeinfo-perl libglib2.0-bin file dpkg-dev
   appstream lintian man-db poppler-utils
