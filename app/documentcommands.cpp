@@ -113,6 +113,25 @@ bool DocumentCommands::openRecent(int index)
     return false;
 }
 
+RecordStatus DocumentCommands::restore(const QString &copyPath, const QString &originalPath,
+                                       const std::optional<DiskSnapshot> &origin)
+{
+    m_readSnapshot = origin;
+    const RecordStatus status = m_document.RestoreDocument(copyPath, originalPath);
+    m_readSnapshot.reset();
+    return status;
+}
+
+DiskSnapshot DocumentCommands::boundFile()
+{
+    // Only a log with changes to recover needs the digest, and it takes a
+    // read of the whole file: once per file bound, when first asked for.
+    if (!m_digestTried && m_snapshot.digest.isEmpty() && !m_boundPath.isEmpty())
+        m_snapshot.addDigest(m_boundPath);
+    m_digestTried = true;
+    return m_snapshot;
+}
+
 bool DocumentCommands::save()
 {
     const QString path = m_document.GetPathName();
@@ -201,6 +220,7 @@ void DocumentCommands::onFileBound()
     m_boundPath = path;
     m_snapshot = m_offered = m_readSnapshot && !path.isEmpty() ? *m_readSnapshot
                                                                : DiskSnapshot::take(path);
+    m_digestTried = false;
     if (path.isEmpty())
         return;
     // Opened anyway while another run holds it: that run keeps the lock.
