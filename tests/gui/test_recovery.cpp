@@ -323,6 +323,16 @@ void RecoveryTest::killedRunIsOfferedForRestore()
     QCOMPARE(copiesIn(stateFolder()).size(), 2);
     QVERIFY(CrashRecovery::findOrphans(stateFolder()).isEmpty());
 
+    // Undoing back to the restored log leaves it as unsaved as it came,
+    // copies and all.
+    const MealLog restored = doc->log();
+    addLunch(app.mainFrame(), QStringLiteral("ごはん"));
+    QVERIFY(doc->log() != restored);
+    app.mainFrame()->findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+    QCOMPARE(doc->log(), restored);
+    QVERIFY(doc->IsModified());
+    QCOMPARE(copiesIn(stateFolder()).size(), 2);
+
     answerNextBox(QMessageBox::No);
     QVERIFY(app.mainFrame()->close());
     app.ExitInstance(0);
