@@ -247,11 +247,32 @@ void DocumentCommands::onDiskChanged()
             QStringLiteral("%1 がほかのウィンドウまたはプログラムによって変更されました。").arg(name));
         return;
     }
+    // Read before asking: a file that does not read must not take the place
+    // of the log shown.
+    LoadedLog loaded = loadLog(path);
+    const QString failure = loaded.status.ok() ? QString() : openFailureMessage(loaded.status);
     m_offering = true;
-    const bool reload = Prompts::askReload(m_dialogParent, name);
+    const bool reload = Prompts::askReload(m_dialogParent, name, failure);
     m_offering = false;
-    if (reload && m_boundPath == path && !m_document.IsModified())
-        openFile(path);
+    if (m_boundPath != path || m_document.IsModified())
+        return;
+    if (failure.isEmpty()) {
+        if (reload)
+            openFile(path, {m_offered, std::move(loaded)});
+        return;
+    }
+    // The log shown is now the only whole copy: it stays, to be saved back
+    // over the file as it is now without a question.
+    m_snapshot = m_offered;
+    m_digestTried = false;
+    m_document.LoseSavedState();
+    const QString kept = QStringLiteral("%1 を読み込めません。%2表示中の記録はそのまま残し、"
+                                        "保存されていない変更としました。保存すると、ディスク上のファイルを置き換えます。")
+                             .arg(name, failure);
+    if (reload)
+        Prompts::warn(m_dialogParent, kept);
+    else
+        emit statusMessage(kept);
 }
 
 void DocumentCommands::rememberRecent(const QString &path)
