@@ -24,6 +24,13 @@ QString lockPathFor(const QString &copyPath)
     return copyPath.chopped(4) + QStringLiteral(".lock");
 }
 
+// Beside the path file rather than in it: a run of an earlier version reads
+// the whole path file as the path.
+QString originPathFor(const QString &copyPath)
+{
+    return copyPath.chopped(4) + QStringLiteral(".origin");
+}
+
 } // namespace
 
 CrashRecovery::CrashRecovery(CPomariDoc &document, const QString &folder, QObject *parent)
@@ -74,15 +81,35 @@ bool CrashRecovery::tryWriteCopy()
         return false;
     const QString copy = copyPath();
     // The lock first, so that no one takes the copy for a dead run's; then
-    // the path: a copy is only ever found together with its path.
+    // the origin and the path: a copy is only ever found together with its
+    // path.
     if (!m_lock.isLocked() && m_lock.tryLock(lockPathFor(copy), true) != FileLock::Result::Locked)
         return false;
     const QByteArray original = m_document.GetPathName().toUtf8();
-    return writeFileAtomically(infoPathFor(copy),
+    return writeOrigin(copy)
+           && writeFileAtomically(infoPathFor(copy),
                                [&original](QIODevice &device) {
                                    return device.write(original) == original.size();
                                }).ok()
            && saveLog(copy, m_document.log()).ok();
+}
+
+bool CrashRecovery::writeOrigin(const QString &copy)
+{
+    // Rewritten only when it says something new, not with every copy.
+    const QByteArray record = m_originSource && !m_document.GetPathName().isEmpty()
+                                  ? m_originSource().toRecord()
+                                  : QByteArray();
+    if (record == m_writtenOrigin)
+        return true;
+    const QString path = originPathFor(copy);
+    const bool written = record.isEmpty() ? QFile::remove(path) || !QFile::exists(path)
+                                          : writeFileAtomically(path, [&record](QIODevice &device) {
+                                                return device.write(record) == record.size();
+                                            }).ok();
+    if (written)
+        m_writtenOrigin = record;
+    return written;
 }
 
 void CrashRecovery::removeCopy()
@@ -90,6 +117,8 @@ void CrashRecovery::removeCopy()
     const QString copy = copyPath();
     QFile::remove(copy);
     QFile::remove(infoPathFor(copy));
+    QFile::remove(originPathFor(copy));
+    m_writtenOrigin.clear();
     m_lock.removeAndUnlock();
     for (const Orphan &orphan : std::as_const(m_adopted))
         removeOrphan(orphan);
@@ -121,7 +150,11 @@ QList<CrashRecovery::Orphan> CrashRecovery::findOrphans(const QString &folder)
         QFile infoFile(info);
         if (!infoFile.open(QIODevice::ReadOnly))
             continue;
-        orphans.append({copy.filePath(), info, QString::fromUtf8(infoFile.readAll()),
+        QFile originFile(originPathFor(copy.filePath()));
+        std::optional<DiskSnapshot> origin;
+        if (originFile.open(QIODevice::ReadOnly))
+            origin = DiskSnapshot::fromRecord(originFile.read(4096));
+        orphans.append({copy.filePath(), info, QString::fromUtf8(infoFile.readAll()), std::move(origin),
                         copy.lastModified(), std::move(claim)});
     }
     std::sort(orphans.begin(), orphans.end(),
@@ -133,6 +166,7 @@ void CrashRecovery::removeOrphan(const Orphan &orphan)
 {
     QFile::remove(orphan.copyPath);
     QFile::remove(orphan.infoPath);
+    QFile::remove(originPathFor(orphan.copyPath));
     if (orphan.claim && orphan.claim->isLocked())
         orphan.claim->removeAndUnlock();
     else

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class CPomariDoc;
 
@@ -32,6 +34,9 @@ public:
         QString copyPath;
         QString infoPath;
         QString originalPath;  // empty for an untitled log
+        // The original as the copy's changes found it; nullopt when the
+        // copy does not say (an untitled log, a copy of an earlier version).
+        std::optional<DiskSnapshot> origin;
         QDateTime written;
         std::shared_ptr<FileLock> claim;
     };
@@ -48,6 +53,10 @@ public:
     // saved or its changes are let go; then removes it.
     void adopt(const Orphan &orphan);
 
+    // Where a copy learns the file its log was read from or saved to, so
+    // that restoring it can tell whether that file changed since.
+    void setOriginSource(std::function<DiskSnapshot()> source) { m_originSource = std::move(source); }
+
     // Writes the copy now if the log has unsaved changes.
     void writeCopy();
     // Removes this run's copy and any adopted one: nothing is left to lose.
@@ -62,12 +71,15 @@ signals:
 private:
     void onModifiedChanged(bool modified);
     bool tryWriteCopy();
+    bool writeOrigin(const QString &copy);
 
     CPomariDoc &m_document;
     QString m_folder;
     QString m_base;
     FileLock m_lock;
     QList<Orphan> m_adopted;
+    std::function<DiskSnapshot()> m_originSource;
+    QByteArray m_writtenOrigin;
     bool m_failureReported = false;
     QTimer m_timer;
 };

@@ -113,6 +113,25 @@ bool DocumentCommands::openRecent(int index)
     return false;
 }
 
+RecordStatus DocumentCommands::restore(const QString &copyPath, const QString &originalPath,
+                                       const std::optional<DiskSnapshot> &origin)
+{
+    m_readSnapshot = origin;
+    const RecordStatus status = m_document.RestoreDocument(copyPath, originalPath);
+    m_readSnapshot.reset();
+    return status;
+}
+
+DiskSnapshot DocumentCommands::boundFile()
+{
+    // Only a log with changes to recover needs the digest, and it takes a
+    // read of the whole file: once per file bound, when first asked for.
+    if (!m_digestTried && m_snapshot.digest.isEmpty() && !m_boundPath.isEmpty())
+        m_snapshot.addDigest(m_boundPath);
+    m_digestTried = true;
+    return m_snapshot;
+}
+
 bool DocumentCommands::save()
 {
     const QString path = m_document.GetPathName();
@@ -201,6 +220,7 @@ void DocumentCommands::onFileBound()
     m_boundPath = path;
     m_snapshot = m_offered = m_readSnapshot && !path.isEmpty() ? *m_readSnapshot
                                                                : DiskSnapshot::take(path);
+    m_digestTried = false;
     if (path.isEmpty())
         return;
     // Opened anyway while another run holds it: that run keeps the lock.
@@ -227,11 +247,32 @@ void DocumentCommands::onDiskChanged()
             QStringLiteral("%1 がほかのウィンドウまたはプログラムによって変更されました。").arg(name));
         return;
     }
+    // Read before asking: a file that does not read must not take the place
+    // of the log shown.
+    LoadedLog loaded = loadLog(path);
+    const QString failure = loaded.status.ok() ? QString() : openFailureMessage(loaded.status);
     m_offering = true;
-    const bool reload = Prompts::askReload(m_dialogParent, name);
+    const bool reload = Prompts::askReload(m_dialogParent, name, failure);
     m_offering = false;
-    if (reload && m_boundPath == path && !m_document.IsModified())
-        openFile(path);
+    if (m_boundPath != path || m_document.IsModified())
+        return;
+    if (failure.isEmpty()) {
+        if (reload)
+            openFile(path, {m_offered, std::move(loaded)});
+        return;
+    }
+    // The log shown is now the only whole copy: it stays, to be saved back
+    // over the file as it is now without a question.
+    m_snapshot = m_offered;
+    m_digestTried = false;
+    m_document.LoseSavedState();
+    const QString kept = QStringLiteral("%1 を読み込めません。%2表示中の記録はそのまま残し、"
+                                        "保存されていない変更としました。保存すると、ディスク上のファイルを置き換えます。")
+                             .arg(name, failure);
+    if (reload)
+        Prompts::warn(m_dialogParent, kept);
+    else
+        emit statusMessage(kept);
 }
 
 void DocumentCommands::rememberRecent(const QString &path)

@@ -39,6 +39,14 @@ public:
     // Opens a log read ahead of time from path, as openFile(path) would.
     bool openFile(const QString &path, LogPreload::Result read);
     bool openRecent(int index);
+    // Restores a recovery copy (see CPomariDoc::RestoreDocument). origin
+    // is the file as the copy's changes found it, when the copy says: a
+    // save asks before writing over a file that is no longer so.
+    RecordStatus restore(const QString &copyPath, const QString &originalPath,
+                         const std::optional<DiskSnapshot> &origin);
+    // The log's file as the log was last read from, saved to or restored
+    // for it, with its digest.
+    DiskSnapshot boundFile();
     bool save();
     bool saveAs();
     // Whether the log may be closed: offers to save a modified log.
@@ -79,7 +87,9 @@ private:
     DocumentLock m_lock;
     QString m_boundPath;
     DiskSnapshot m_snapshot;
-    // Taken before the log being opened was read, for onFileBound.
+    bool m_digestTried = false;
+    // Taken before the log being opened was read (or the file as a restored
+    // copy found it), for onFileBound.
     std::optional<DiskSnapshot> m_readSnapshot;
     QFileSystemWatcher m_watcher;
     // The state of the file the reload offer was last made for, so that it

@@ -1,6 +1,7 @@
 #include "fileguard.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -102,22 +103,48 @@ DiskSnapshot DiskSnapshot::statOnly(const QString &path)
     return snapshot;
 }
 
-DiskSnapshot DiskSnapshot::take(const QString &path)
+namespace {
+
+// Long-lived enough for a record kept across runs, and fast enough to take
+// once per file a log is bound to.
+constexpr QCryptographicHash::Algorithm kDigestAlgorithm = QCryptographicHash::Blake2b_256;
+
+// Reads the regular file at path whole: its hash for this run, its bytes
+// also added to digest when one is given. Empty when it cannot be read.
+QByteArray hashOfFile(const QString &path, QCryptographicHash *digest = nullptr)
 {
-    DiskSnapshot snapshot = statOnly(path);
     QFile file(path);
-    if (!snapshot.exists || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return snapshot;
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
     // Only compared within this run, against a change by another program:
     // Qt's keyed hash tells bytes apart at memory speed, where SHA-256
     // took longer than reading the log itself.
     size_t hash = 0;
     QByteArray block(64 * 1024, Qt::Uninitialized);
     qint64 n = 0;
-    while ((n = file.read(block.data(), block.size())) > 0)
+    while ((n = file.read(block.data(), block.size())) > 0) {
         hash = qHashBits(block.constData(), size_t(n), hash);
-    if (n == 0)
-        snapshot.hash = QByteArray(reinterpret_cast<const char *>(&hash), sizeof hash);
+        if (digest)
+            digest->addData(QByteArrayView(block.constData(), n));
+    }
+    if (n != 0)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(&hash), sizeof hash);
+}
+
+QByteArray digestOfFile(const QString &path)
+{
+    QCryptographicHash digest(kDigestAlgorithm);
+    return hashOfFile(path, &digest).isEmpty() ? QByteArray() : digest.result();
+}
+
+} // namespace
+
+DiskSnapshot DiskSnapshot::take(const QString &path)
+{
+    DiskSnapshot snapshot = statOnly(path);
+    if (snapshot.exists)
+        snapshot.hash = hashOfFile(path);
     return snapshot;
 }
 
@@ -131,7 +158,58 @@ bool DiskSnapshot::stillMatches(const QString &path) const
 {
     if (!sameFacts(statOnly(path)))
         return false;
-    return !exists || take(path).hash == hash;
+    if (!exists)
+        return true;
+    if (hash.isEmpty() && !digest.isEmpty())
+        return digestOfFile(path) == digest;
+    return take(path).hash == hash;
+}
+
+bool DiskSnapshot::addDigest(const QString &path)
+{
+    digest.clear();
+    if (hash.isEmpty() || !sameFacts(statOnly(path)))
+        return false;
+    QCryptographicHash sum(kDigestAlgorithm);
+    if (hashOfFile(path, &sum) != hash)
+        return false;
+    digest = sum.result();
+    return true;
+}
+
+QByteArray DiskSnapshot::toRecord() const
+{
+    if (!exists)
+        return QByteArrayLiteral("exists 0\n");
+    return "exists 1\ndevice " + QByteArray::number(device) + "\ninode " + QByteArray::number(inode)
+           + "\nsize " + QByteArray::number(size) + "\nmodified " + QByteArray::number(modifiedNs)
+           + "\ndigest " + digest.toHex() + '\n';
+}
+
+std::optional<DiskSnapshot> DiskSnapshot::fromRecord(const QByteArray &record)
+{
+    QHash<QByteArray, QByteArray> fields;
+    for (const QByteArray &line : record.split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0)
+            fields.insert(line.left(space), line.mid(space + 1));
+    }
+    DiskSnapshot snapshot;
+    const QByteArray exists = fields.value("exists");
+    if (exists == "0")
+        return snapshot;
+    if (exists != "1")
+        return std::nullopt;
+    bool ok[4] = {};
+    snapshot.exists = true;
+    snapshot.device = fields.value("device").toULongLong(&ok[0]);
+    snapshot.inode = fields.value("inode").toULongLong(&ok[1]);
+    snapshot.size = fields.value("size").toLongLong(&ok[2]);
+    snapshot.modifiedNs = fields.value("modified").toLongLong(&ok[3]);
+    snapshot.digest = QByteArray::fromHex(fields.value("digest"));
+    if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+        return std::nullopt;
+    return snapshot;
 }
 
 QString DocumentLock::lockPathFor(const QString &file)

@@ -52,11 +52,24 @@ struct DiskSnapshot
     qint64 size = -1;
     qint64 modifiedNs = 0;
     QByteArray hash;  // of a regular file's bytes, for this run; empty for anything else
+    // A digest of the same bytes that a later run can check them by; empty
+    // until addDigest.
+    QByteArray digest;
 
     static DiskSnapshot take(const QString &path);
     // Whether path is still what this snapshot saw: the cheap facts first,
-    // the bytes only when those agree.
+    // the bytes only when those agree. A snapshot read back by fromRecord
+    // compares the bytes by their digest.
     bool stillMatches(const QString &path) const;
+    // Adds the digest of path's bytes when path is still what this snapshot
+    // saw; false (and no digest) when it is not, or cannot be told.
+    bool addDigest(const QString &path);
+
+    // The facts and the digest as lines of text for a later run; the hash
+    // of this run is left out.
+    QByteArray toRecord() const;
+    // Reads toRecord's text back; nullopt when it is not such a text.
+    static std::optional<DiskSnapshot> fromRecord(const QByteArray &record);
 
 private:
     static DiskSnapshot statOnly(const QString &path);

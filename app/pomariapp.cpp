@@ -128,6 +128,7 @@ std::optional<int> CPomariApp::InitInstance()
     if (!files.isEmpty())
         m_frame->updateCaption();
     m_recovery = std::make_unique<CrashRecovery>(*m_document, CrashRecovery::defaultFolder());
+    m_recovery->setOriginSource([this] { return m_commands->boundFile(); });
     connect(m_recovery.get(), &CrashRecovery::copyFailed, m_frame.get(), [this](const QString &folder) {
         m_frame->statusBar()->showMessage(
             QStringLiteral("復元用のフォルダー %1 に書き込めません。保存するまで、変更は異常終了から保護されません。")
@@ -185,13 +186,18 @@ void CPomariApp::offerRecovery()
                                                            : QFileInfo(orphan.originalPath).fileName();
         // Asked as start-up ends, before the user works in the window:
         // centred on the screen like the other start-up boxes.
+        if (!orphan.originalPath.isEmpty() && orphan.origin
+            && !orphan.origin->stillMatches(orphan.originalPath))
+            Prompts::warn(nullptr, QStringLiteral("%1 はクラッシュ後に変更されています。"
+                                                  "復元すると、その後の変更を上書きするおそれがあります。")
+                                       .arg(printableText(orphan.originalPath)));
         if (!Prompts::askRestore(nullptr, name, orphan.written)) {
             CrashRecovery::removeOrphan(orphan);
             continue;
         }
         if (!m_commands->saveModified())
             return;
-        const RecordStatus status = m_document->RestoreDocument(orphan.copyPath, orphan.originalPath);
+        const RecordStatus status = m_commands->restore(orphan.copyPath, orphan.originalPath, orphan.origin);
         if (!status.ok()) {
             Prompts::warn(m_frame.get(),
                           openFailureMessage(status) + u'\n'

@@ -106,13 +106,15 @@ ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name)
     return ConflictChoice::Cancel;
 }
 
-bool askReload(QWidget *parent, const QString &name)
+bool askReload(QWidget *parent, const QString &name, const QString &readFailure)
 {
     return askYesNo(parent, QMessageBox::Question, "reloadBox",
                     QStringLiteral("%1 は、ほかのウィンドウまたはプログラムによって変更されました。"
                                    "読み込み直しますか?")
                         .arg(name),
-                    {}, QMessageBox::Yes);
+                    readFailure.isEmpty() ? QString()
+                                          : QStringLiteral("%1 を読み込めません。%2").arg(name, readFailure),
+                    readFailure.isEmpty() ? QMessageBox::Yes : QMessageBox::No);
 }
 
 bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDateTime &since)

@@ -22,8 +22,9 @@ enum class ConflictChoice { Overwrite, SaveAs, Cancel };
 // 上書き, 名前を付けて保存 or キャンセル.
 ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name);
 // The file named name, with no unsaved changes here, changed on disk:
-// whether to read it again.
-bool askReload(QWidget *parent, const QString &name);
+// whether to read it again. readFailure says why the file as it is now
+// does not read (empty when it reads); はい is the default only when it does.
+bool askReload(QWidget *parent, const QString &name, const QString &readFailure = {});
 // Another running Pomari (process pid, since the given time) has the file
 // named name open: whether to open it anyway.
 bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDateTime &since);

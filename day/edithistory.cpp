@@ -53,6 +53,7 @@ EditHistory::EditHistory(CPomariDoc &document, QObject *parent)
 {
     connect(&m_stack, &QUndoStack::cleanChanged, this, &EditHistory::followCleanState);
     connect(&document, &CPomariDoc::logReplaced, this, &EditHistory::startFresh);
+    connect(&document, &CPomariDoc::savedStateLost, &m_stack, &QUndoStack::resetClean);
     // Saving makes what is now on disk the clean state.
     connect(&document, &CPomariDoc::modifiedChanged, this, [this](bool modified) {
         if (!modified)

@@ -15,7 +15,8 @@ class CPomariDoc;
 // The stack's clean state is the saved state: the log is modified exactly
 // when the stack is not clean, so undoing back to what was saved clears the
 // modified flag. New, open and a restored recovery copy start a fresh
-// history (a restored copy starts modified: nothing of it is saved).
+// history (a restored copy starts modified: nothing of it is saved). A log
+// whose file no longer reads has no clean state left.
 class EditHistory : public QObject
 {
     Q_OBJECT

@@ -23,6 +23,12 @@ void CPomariDoc::SetModifiedFlag(bool modified)
     emit modifiedChanged(modified);
 }
 
+void CPomariDoc::LoseSavedState()
+{
+    SetModifiedFlag(true);
+    emit savedStateLost();
+}
+
 void CPomariDoc::setPathAndTitle(const QString &path)
 {
     m_path = path;

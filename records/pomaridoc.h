@@ -57,6 +57,10 @@ public:
     QString GetTitle() const { return m_title; }
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true);
+    // The file no longer holds what the log was read from or saved as (it
+    // changed on disk and does not read): the log is modified, and no undo
+    // brings it back to unmodified.
+    void LoseSavedState();
     // Tells the views that the tables changed.
     void UpdateAllViews() { emit contentsChanged(); }
 
@@ -67,6 +71,8 @@ signals:
     // The whole log was replaced (new, open, restore): what came before it
     // can no longer be undone.
     void logReplaced();
+    // No state of the log is on disk any more (see LoseSavedState).
+    void savedStateLost();
 
 private:
     void setPathAndTitle(const QString &path);

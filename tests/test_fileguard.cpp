@@ -60,8 +60,28 @@ TEST_P(DiskChange, IsSeen)
     const QString path = dir.filePath(QStringLiteral("log.pmr"));
     ASSERT_TRUE(writeFile(path, "first version"));
     const DiskSnapshot snapshot = DiskSnapshot::take(path);
+    // As a later run reads it back from a recovery copy.
+    DiskSnapshot withDigest = snapshot;
+    ASSERT_TRUE(withDigest.addDigest(path));
+    const std::optional<DiskSnapshot> recorded = DiskSnapshot::fromRecord(withDigest.toRecord());
+    ASSERT_TRUE(recorded);
     GetParam().change(path);
     EXPECT_EQ(snapshot.stillMatches(path), GetParam().stillMatches);
+    EXPECT_EQ(recorded->stillMatches(path), GetParam().stillMatches);
+    // A digest taken late describes what the snapshot saw, or is not taken.
+    DiskSnapshot late = snapshot;
+    EXPECT_EQ(late.addDigest(path), GetParam().stillMatches);
+    EXPECT_EQ(late.digest.isEmpty(), !GetParam().stillMatches);
+}
+
+TEST(DiskSnapshotRecord, OnlyItsOwnTextReadsBack)
+{
+    for (const QByteArray &text : {QByteArray(), QByteArray("/home/a/log.pmr"),
+                                   QByteArray("exists 1\nsize 12\n"), QByteArray("exists yes\n")})
+        EXPECT_FALSE(DiskSnapshot::fromRecord(text)) << text.constData();
+    const std::optional<DiskSnapshot> missing = DiskSnapshot::fromRecord(DiskSnapshot().toRecord());
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->exists);
 }
 
 const ChangeCase kChanges[] = {

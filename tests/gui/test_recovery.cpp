@@ -10,6 +10,7 @@
 #include "../filefixture.h"
 #include "../docfixture.h"
 #include "crashrecovery.h"
+#include "fileguard.h"
 #include "inputdialog.h"
 #include "mainframe.h"
 #include "pomariapp.h"
@@ -161,6 +162,8 @@ private slots:
     void killedRunIsOfferedForRestore_data();
     void killedRunIsOfferedForRestore();
     void declinedRestoreRemovesTheCopy();
+    void restoredCopyAsksBeforeOverwritingLaterChanges_data();
+    void restoredCopyAsksBeforeOverwritingLaterChanges();
     void killedRunIsFoundBeforeItIsReaped();
     void everyCopyIsOfferedAndKeptUntilAnswered_data();
     void everyCopyIsOfferedAndKeptUntilAnswered();
@@ -320,6 +323,16 @@ void RecoveryTest::killedRunIsOfferedForRestore()
     QCOMPARE(copiesIn(stateFolder()).size(), 2);
     QVERIFY(CrashRecovery::findOrphans(stateFolder()).isEmpty());
 
+    // Undoing back to the restored log leaves it as unsaved as it came,
+    // copies and all.
+    const MealLog restored = doc->log();
+    addLunch(app.mainFrame(), QStringLiteral("ごはん"));
+    QVERIFY(doc->log() != restored);
+    app.mainFrame()->findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+    QCOMPARE(doc->log(), restored);
+    QVERIFY(doc->IsModified());
+    QCOMPARE(copiesIn(stateFolder()).size(), 2);
+
     answerNextBox(QMessageBox::No);
     QVERIFY(app.mainFrame()->close());
     app.ExitInstance(0);
@@ -335,6 +348,84 @@ void RecoveryTest::declinedRestoreRemovesTheCopy()
     QVERIFY(!app.document()->IsModified());
     QVERIFY(app.document()->log().m_lunch.isEmpty());
     QVERIFY(CrashRecovery::findOrphans(stateFolder()).isEmpty());
+    app.ExitInstance(0);
+}
+
+void RecoveryTest::restoredCopyAsksBeforeOverwritingLaterChanges_data()
+{
+    QTest::addColumn<bool>("changedOutside");
+    // A copy left by an earlier version knows only the file's path.
+    QTest::addColumn<bool>("copyKnowsTheFile");
+    QTest::newRow("file unchanged since the crash") << false << true;
+    QTest::newRow("file changed after the crash") << true << true;
+    QTest::newRow("copy of an earlier version") << false << false;
+}
+
+void RecoveryTest::restoredCopyAsksBeforeOverwritingLaterChanges()
+{
+    QFETCH(bool, changedOutside);
+    QFETCH(bool, copyKnowsTheFile);
+    const QString file = m_dir->filePath(QStringLiteral("a.pmr"));
+    {
+        CPomariDoc empty;
+        QVERIFY(empty.OnSaveDocument(file).ok());
+    }
+    crashChild(file);
+    if (QTest::currentTestFailed())
+        return;
+    if (!copyKnowsTheFile) {
+        const QStringList facts = QDir(stateFolder()).entryList({QStringLiteral("*.origin")}, QDir::Files);
+        QCOMPARE(facts.size(), 1);
+        QVERIFY(QFile::remove(stateFolder() + u'/' + facts[0]));
+    }
+    // Another window saves the file after the crash.
+    if (changedOutside) {
+        CPomariDoc other;
+        setMeal(other, kKey, Meal::Lunch, {QStringLiteral("おかゆ")});
+        QVERIFY(other.OnSaveDocument(file).ok());
+    }
+    const QByteArray onDisk = readBytes(file);
+
+    CPomariApp app(programArguments(catalogFolder(), {}));
+    QStringList texts;
+    answerBoxes(changedOutside ? QList{QMessageBox::Ok, QMessageBox::Yes} : QList{QMessageBox::Yes},
+                &texts);
+    QVERIFY(!app.InitInstance());
+    QCOMPARE(texts.size(), changedOutside ? 2 : 1);
+    if (changedOutside)
+        QVERIFY2(texts[0].startsWith(file + QStringLiteral(" はクラッシュ後に変更されています。")),
+                 qPrintable(texts[0]));
+    QVERIFY(texts.last().contains(QStringLiteral("復元しますか")));
+    CPomariDoc *doc = app.document();
+    QCOMPARE(doc->GetPathName(), file);
+    QVERIFY(doc->IsModified());
+    // The restored window holds the file's lock, as an open does.
+    const QString lock = DocumentLock::lockPathFor(file);
+    QVERIFY(FileLock::isHeld(lock));
+    const std::optional<DocumentLock::Owner> owner = DocumentLock::parse(readBytes(lock));
+    QVERIFY(owner);
+    QCOMPARE(owner->pid, QCoreApplication::applicationPid());
+
+    // Ctrl+S: a file changed since the crash is asked about like any
+    // change made elsewhere.
+    texts.clear();
+    if (changedOutside)
+        answerBoxes({QMessageBox::Cancel}, &texts);
+    app.mainFrame()->findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
+    QTest::qWait(30);
+    QCOMPARE(texts.size(), changedOutside ? 1 : 0);
+    if (changedOutside) {
+        QVERIFY(texts[0].contains(QStringLiteral("変更されています")));
+        QCOMPARE(readBytes(file), onDisk);
+        QVERIFY(doc->IsModified());
+        answerNextBox(QMessageBox::No);
+        QVERIFY(app.mainFrame()->close());
+    } else {
+        QVERIFY(!doc->IsModified());
+        CPomariDoc saved;
+        QVERIFY(saved.OnOpenDocument(file).ok());
+        QCOMPARE(saved.log().m_lunch.FindMealList(kKey)->toList(), ItemList{QStringLiteral("ごはん")});
+    }
     app.ExitInstance(0);
 }
 

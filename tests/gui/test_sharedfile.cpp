@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -70,13 +71,16 @@ ModalExpectation::Handler clickButton(const QString &buttonName, QString *text =
     };
 }
 
-ModalExpectation::Handler answer(QMessageBox::StandardButton which, QString *text = nullptr)
+ModalExpectation::Handler answer(QMessageBox::StandardButton which, QString *text = nullptr,
+                                 QMessageBox::StandardButton *defaultButton = nullptr)
 {
     return [=](QWidget *widget) {
         auto *box = qobject_cast<QMessageBox *>(widget);
         QVERIFY(box);
         if (text)
             *text = box->text() + u'\n' + box->informativeText();
+        if (defaultButton)
+            *defaultButton = box->standardButton(box->defaultButton());
         box->button(which)->click();
     };
 }
@@ -94,6 +98,8 @@ private slots:
     void saveOverAFileChangedElsewhere();
     void changeOnDiskIsOfferedOrNoted_data();
     void changeOnDiskIsOfferedOrNoted();
+    void damagedFileOnDiskKeepsTheLog_data();
+    void damagedFileOnDiskKeepsTheLog();
     void fileOpenElsewhereIsSaid_data();
     void fileOpenElsewhereIsSaid();
     void changeAfterAReadAheadIsAsked_data();
@@ -219,10 +225,13 @@ void SharedFileTest::changeOnDiskIsOfferedOrNoted()
     }
     QString question;
     bool offered = false;
-    handleLater(this, QStringLiteral("reloadBox"), answer(QMessageBox::Yes, &question), &offered);
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    handleLater(this, QStringLiteral("reloadBox"), answer(QMessageBox::Yes, &question, &defaultButton),
+                &offered);
     QVERIFY(b->commands.save());
     QTRY_VERIFY_WITH_TIMEOUT(offered, 10000);
     QVERIFY(question.contains(QStringLiteral("shared.pmr")));
+    QCOMPARE(defaultButton, QMessageBox::Yes);
     QTRY_COMPARE(a->document.log().m_lunch.FindMealList(kKey).has_value(), true);
     QVERIFY(!a->document.IsModified());
     QCOMPARE(a->viewEntries("lunchList").size(), 1);
@@ -232,6 +241,66 @@ void SharedFileTest::changeOnDiskIsOfferedOrNoted()
     addLunch(*a, QStringLiteral("パン"));
     QVERIFY(a->commands.save());
     QCOMPARE(nothing.seen(), QStringList());
+}
+
+void SharedFileTest::damagedFileOnDiskKeepsTheLog_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("reply");
+    QTest::newRow("read it again") << QMessageBox::Yes;
+    QTest::newRow("do not") << QMessageBox::No;
+}
+
+// The log's file, open here without changes, is cut short on disk: the log
+// shown is then the only whole copy, and stays until it is saved back.
+void SharedFileTest::damagedFileOnDiskKeepsTheLog()
+{
+    QFETCH(QMessageBox::StandardButton, reply);
+    {
+        CPomariDoc doc;
+        for (int day = 0; day < 30; ++day)
+            setMeal(doc, QDate(2024, 4, 1).addDays(day).toString(QStringLiteral("yyyyMMdd")),
+                    Meal::Dinner, {QStringLiteral("カレー"), QString::number(day)});
+        QVERIFY(doc.OnSaveDocument(m_shared).ok());
+    }
+    auto window = makeWindow();
+    QVERIFY(window->commands.openPath(m_shared, false));
+    const MealLog shown = window->document.log();
+
+    QString question;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    bool offered = false;
+    handleLater(this, QStringLiteral("reloadBox"),
+                answer(reply, &question, &defaultButton), &offered);
+    QString warning;
+    bool warned = false;
+    if (reply == QMessageBox::Yes)
+        handleLater(this, QStringLiteral("warningBox"), answer(QMessageBox::Ok, &warning), &warned);
+    QVERIFY(QFile::resize(m_shared, QFileInfo(m_shared).size() / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(offered, 10000);
+    QVERIFY(question.contains(QStringLiteral("shared.pmr")));
+    QCOMPARE(defaultButton, QMessageBox::No);
+    if (reply == QMessageBox::Yes) {
+        QTRY_VERIFY(warned);
+        QVERIFY2(warning.contains(QStringLiteral("shared.pmr を読み込めません")), qPrintable(warning));
+    } else {
+        QVERIFY(window->frame->statusBar()->currentMessage().contains(
+            QStringLiteral("shared.pmr を読み込めません")));
+    }
+    QCOMPARE(window->document.GetPathName(), m_shared);
+    QCOMPARE(window->document.log(), shown);
+    QVERIFY(window->document.IsModified());
+    // No step of the history comes back to what is on disk.
+    addLunch(*window, QStringLiteral("ごはん"));
+    window->action("actionUndo")->trigger();
+    QCOMPARE(window->document.log(), shown);
+    QVERIFY(window->document.IsModified());
+
+    UnexpectedModalWatch nothing;
+    QVERIFY(window->commands.save());
+    QCOMPARE(nothing.seen(), QStringList());
+    CPomariDoc saved;
+    QVERIFY(saved.OnOpenDocument(m_shared).ok());
+    QCOMPARE(saved.log(), shown);
 }
 
 void SharedFileTest::fileOpenElsewhereIsSaid_data()

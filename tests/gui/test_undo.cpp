@@ -246,6 +246,12 @@ void TestUndo::freshHistory()
     press(rig, Qt::CTRL | Qt::Key_Z);
     QCOMPARE(rig.document.log(), log);
     QCOMPARE(rig.document.IsModified(), modified);
+    // Undoing a later edit comes back to that state, saved or not.
+    enterBreakfast(rig, QStringLiteral("パン"));
+    QVERIFY(rig.document.IsModified());
+    press(rig, Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(rig.document.log(), log);
+    QCOMPARE(rig.document.IsModified(), modified);
 }
 
 QTEST_MAIN(TestUndo)
