@@ -20,6 +20,7 @@
 
 #include <array>
 #include <functional>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <string_view>
@@ -442,6 +443,7 @@ TEST_P(HostileInput, FailsCleanlyWithinLimits)
     QProcess feeder;
     RunOptions options{.timeoutMs = kTimeoutMs, .addressSpace = kAddressSpace};
     if (c.feeder) {
+        feeder.setWorkingDirectory(m_dir.path());
         feeder.setProgram(QStringLiteral("/bin/sh"));
         feeder.setArguments({QStringLiteral("-c"), QLatin1String(c.feeder)});
         options.feeder = &feeder;
@@ -533,13 +535,35 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          1, "に正しくないパスが含まれています。"},
         // A pipe is still read; one that never ends stops at 1 GiB. Its
-        // entries all repeat the empty key, so only the cap can end it.
+        // 16 million entries of 16 million one-byte items all fit in that,
+        // and all repeat one key, so only the cap can end it.
         HostileInputCase{"EndlessPipe",
                          [](const QString &, const QString &) {
                              return QStringList{"--export-json", "/dev/stdin"};
                          },
                          1, "/dev/stdin へのアクセス中に予期しないエラーが発生しました。",
-                         "printf '\\377\\377\\377\\177'; exec cat /dev/zero", true},
+                         "printf '\\001\\001\\001\\001'; exec tr '\\000' '\\001' < /dev/zero",
+                         true},
+        // Two thousand million entries cannot fit in what a pipe may give.
+        HostileInputCase{"EndlessPipeCountingTooManyEntries",
+                         [](const QString &, const QString &) {
+                             return QStringList{"--export-json", "/dev/stdin"};
+                         },
+                         1, kNotAFormat, "printf '\\377\\377\\377\\177'; exec cat /dev/zero"},
+        // The same pseudo-random bytes over and over: a count or a length
+        // soon claims more than can follow.
+        HostileInputCase{"EndlessRandomPipe",
+                         [](const QString &dir, const QString &) {
+                             QFile file(dir + "/random.bin");
+                             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                             std::mt19937 random(20261217);
+                             QByteArray block(1 << 20, Qt::Uninitialized);
+                             for (char &byte : block)
+                                 byte = char(random());
+                             file.write(block);
+                             return QStringList{"--export-json", "/dev/stdin"};
+                         },
+                         1, kNotAFormat, "while cat random.bin; do :; done"},
         // 10 million entries of one key in 50 MB: only the first is kept.
         HostileInputCase{"TenMillionRepeatedKeys",
                          [](const QString &dir, const QString &) {
