@@ -465,6 +465,22 @@ QString makeFifo(const QString &path)
     return path;
 }
 
+// A folder deleted while this process keeps it open, named as the program
+// sees it: the way a removed current folder is seen. The last one made
+// stays open until the next.
+QString deletedFolder(const QString &dir)
+{
+    static int held = -1;
+    if (held >= 0)
+        ::close(held);
+    const QByteArray folder = QFile::encodeName(dir + "/deleted");
+    EXPECT_EQ(::mkdir(folder.constData(), 0700), 0);
+    held = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(held, 0);
+    EXPECT_EQ(::rmdir(folder.constData()), 0);
+    return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(held);
+}
+
 QString catalogFile(const QString &catalog)
 {
     return QDir(catalog).filePath(QStringLiteral("syupomari.txt"));
@@ -564,6 +580,38 @@ INSTANTIATE_TEST_SUITE_P(
                              return QStringList{"--export-json", "/dev/stdin"};
                          },
                          1, kNotAFormat, "while cat random.bin; do :; done"},
+        HostileInputCase{"ImportFromFifoNobodyWrites",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--import-json", makeFifo(dir + "/log.json"),
+                                                dir + "/out.pmr"};
+                         },
+                         1, "JSON error at character 0: expected '{'"},
+        HostileInputCase{"ImportFromDevZero",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--import-json", "/dev/zero", dir + "/out.pmr"};
+                         },
+                         1, "/dev/zero へのアクセスは拒否されました。"},
+        HostileInputCase{"ImportFromDevUrandom",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--import-json", "/dev/urandom", dir + "/out.pmr"};
+                         },
+                         1, "/dev/urandom へのアクセスは拒否されました。"},
+        HostileInputCase{"ImportFromFolder",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--import-json", dir, dir + "/out.pmr"};
+                         },
+                         1, "に正しくないパスが含まれています。"},
+        HostileInputCase{"ImportFromDeletedFolder",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--import-json", deletedFolder(dir),
+                                                dir + "/out.pmr"};
+                         },
+                         1, "が見つかりませんでした。"},
+        HostileInputCase{"RecordDeletedFolder",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--export-json", deletedFolder(dir)};
+                         },
+                         1, "が見つかりませんでした。"},
         // 10 million entries of one key in 50 MB: only the first is kept.
         HostileInputCase{"TenMillionRepeatedKeys",
                          [](const QString &dir, const QString &) {

@@ -1,4 +1,6 @@
 #include "archive.h"
+#include "loadlog.h"
+#include "readablefile.h"
 #include "recordfile.h"
 
 #include "test_support.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <functional>
 #include <string_view>
@@ -580,6 +583,35 @@ TEST(RecordFile, ClaimsBeyondWhatAPipeMayHoldEndTheReadAtOnce)
         EXPECT_EQ(readRecords(input, log).error, RecordError::EndOfFile);
         EXPECT_TRUE(isEmptyLog(log));
         EXPECT_LT(input.bytesRead(), kFailAfter);
+    }
+}
+
+// What an open that failed is shown as. The system's own errors are real
+// only on a failing disk (EIO) or with another program holding the file,
+// so they are given here as the open would report them.
+TEST(OpenFailure, EachCauseHasTheNearestMessage)
+{
+    const struct
+    {
+        const char *name;
+        ReadableFile::Kind kind;
+        int systemError;
+        RecordError shown;
+    } cases[] = {
+        {"disk failing", ReadableFile::AccessDenied, EIO, RecordError::HardwareIO},
+        {"permission", ReadableFile::AccessDenied, EACCES, RecordError::AccessDenied},
+        {"busy", ReadableFile::AccessDenied, EBUSY, RecordError::SharingViolation},
+        {"too many open files", ReadableFile::AccessDenied, EMFILE, RecordError::AccessDenied},
+        {"deleted folder", ReadableFile::Deleted, 0, RecordError::FileNotFound},
+        {"folder", ReadableFile::BadPath, 0, RecordError::BadPath},
+        {"device", ReadableFile::Refused, 0, RecordError::AccessDenied},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadableFile opened;
+        opened.kind = c.kind;
+        opened.systemError = c.systemError;
+        EXPECT_EQ(openFailureCause(opened, QStringLiteral("/tmp/log.pmr")), c.shown);
     }
 }
 
