@@ -524,38 +524,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordError::EndOfFile}),
     [](const ::testing::TestParamInfo<BadLengthCase> &info) { return info.param.name; });
 
-// An input without a size, as a pipe is: the given bytes, then fill over
-// and over, failing after failAfter bytes in all.
-class EndlessInput : public QIODevice
-{
-public:
-    EndlessInput(QByteArray start, char fill, qint64 failAfter)
-        : m_start(std::move(start)), m_fill(fill), m_failAfter(failAfter)
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesRead() const { return m_read; }
-
-protected:
-    qint64 readData(char *out, qint64 maxSize) override
-    {
-        if (m_read >= m_failAfter)
-            return -1;
-        const qint64 count = std::min(maxSize, m_failAfter - m_read);
-        for (qint64 i = 0; i < count; ++i, ++m_read)
-            out[i] = m_read < m_start.size() ? m_start[m_read] : m_fill;
-        return count;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_start;
-    char m_fill;
-    qint64 m_failAfter;
-    qint64 m_read = 0;
-};
-
 // A pipe is read up to kUnsizedInputCap bytes: a count or a length that
 // more than the rest of that can hold ends the read where it stands,
 // instead of after reading and holding what follows.
@@ -575,14 +543,15 @@ TEST(RecordFile, ClaimsBeyondWhatAPipeMayHoldEndTheReadAtOnce)
              .u32(0x50000000u),
          'a'},
     };
-    constexpr qint64 kFailAfter = 16 * 1024 * 1024;
+    // 16 MB of a pipe that would go on: reading past them fails.
+    constexpr qsizetype kGiven = 16 * 1024 * 1024;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EndlessInput input(c.start, c.fill, kFailAfter);
+        SequentialReader input(c.start + QByteArray(kGiven - c.start.size(), c.fill), kGiven);
         MealLog log = sampleLog();
         EXPECT_EQ(readRecords(input, log).error, RecordError::EndOfFile);
         EXPECT_TRUE(isEmptyLog(log));
-        EXPECT_LT(input.bytesRead(), kFailAfter);
+        EXPECT_GT(input.bytesAvailable(), 0);
     }
 }
 
