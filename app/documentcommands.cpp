@@ -203,6 +203,7 @@ void DocumentCommands::onFileBound()
                                                                : DiskSnapshot::take(path);
     if (path.isEmpty())
         return;
+    removeStaleTemporaryFiles(QFileInfo(path).absolutePath());
     // Opened anyway while another run holds it: that run keeps the lock.
     m_lock.acquire(path);
     // A save by another program usually replaces the file, which a watch

@@ -24,6 +24,9 @@ struct RecordStatus
 {
     RecordError error = RecordError::None;
     QString path;     // the file concerned, for the messages that name it
+    // For a file written: false when it is in place but the folder could
+    // not be synced, so that a power cut may still undo the rename.
+    bool durable = true;
 
     bool ok() const { return error == RecordError::None; }
     bool operator==(const RecordStatus &) const = default;

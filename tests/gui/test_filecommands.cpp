@@ -45,6 +45,7 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -531,9 +532,15 @@ void FileCommandsTest::openSucceeds()
 {
     const MealLog log = sampleLog(QStringLiteral("パン"), 2);
     const QString file = saveLog(QStringLiteral("朝ごはん.pmr"), log);
+    // What a save of a run that died left beside the log goes at the open.
+    const QByteArray left = QFile::encodeName(path(QStringLiteral(".pomari-Ab3dEf9h.tmp")));
+    writeBytes(QFile::decodeName(left), recordBytes(log));
+    const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, left.constData(), anHourAgo, 0), 0);
     ShownFileDialog shown;
     answerFileDialog(&shown, file);
     QVERIFY(m_commands->open());
+    QCOMPARE(leftoverFiles(m_dir->path(), {QStringLiteral("朝ごはん.pmr")}), QStringList());
     QCOMPARE(shown.title, QStringLiteral("開く"));
     QCOMPARE(shown.filters,
              QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
