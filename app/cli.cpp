@@ -189,6 +189,8 @@ int importJson(const QString &jsonPath, const QString &outPath)
     const RecordStatus status = saveLog(outPath, *log);
     if (!status.ok())
         return fail(saveFailureMessage(status));
+    if (!status.durable)
+        print(stderr, notDurableMessage(status) + u'\n');
     return ExitOk;
 }
 

@@ -188,6 +188,8 @@ bool DocumentCommands::saveTo(const QString &path)
         Prompts::warn(m_dialogParent, saveFailureMessage(status));
         return false;
     }
+    if (!status.durable)
+        Prompts::warn(m_dialogParent, notDurableMessage(status));
     rememberRecent(path);
     return true;
 }
@@ -204,6 +206,8 @@ bool DocumentCommands::exportTo(const QString &title, const Prompts::FileType &t
         Prompts::warn(m_dialogParent, saveFailureMessage(status));
         return false;
     }
+    if (!status.durable)
+        Prompts::warn(m_dialogParent, notDurableMessage(status));
     emit statusMessage(QStringLiteral("%1 に書き出しました。").arg(QDir::toNativeSeparators(path)));
     return true;
 }

@@ -92,5 +92,5 @@ RecordStatus CPomariDoc::OnSaveDocument(const QString &path, OwnerChange ownerCh
         return status;
     SetModifiedFlag(false);
     setPathAndTitle(path);
-    return {};
+    return status;
 }

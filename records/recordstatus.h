@@ -36,6 +36,9 @@ struct RecordStatus
 QString openFailureMessage(const RecordStatus &status);
 // The message shown when saving a log failed with this status.
 QString saveFailureMessage(const RecordStatus &status);
+// The warning shown when a file was saved but is not durable: a power cut
+// may still undo the save.
+QString notDurableMessage(const RecordStatus &status);
 
 // The cause of a failure to open the file at path.
 RecordError classifyOpenFailure(const QString &path, bool forWriting);

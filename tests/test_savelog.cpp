@@ -3,6 +3,8 @@
 // of runs that died, the messages, and the command line's --import-json
 // onto a full disk or an odd target.
 
+#include "cli.h"
+#include "commandline.h"
 #include "recordfile.h"
 #include "recordjson.h"
 #include "recordstatus.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
@@ -198,6 +201,37 @@ TEST_F(SaveFile, FailedFolderSyncLeavesTheNewFileInPlaceNotDurable)
     EXPECT_EQ(readBytes(file), recordBytes(daysLog(3)));
     EXPECT_EQ(entriesOf(m_dir.path()), QStringList{QStringLiteral("log.pmr")});
     EXPECT_TRUE(saveLog(file, daysLog(4)).durable);
+}
+
+// The command line's import says so, without failing. It runs in this
+// process here, where the folder's sync can be made to fail.
+TEST_F(SaveFile, ImportSaysWhenItsSaveMayNotSurviveAPowerCut)
+{
+    const QString json = path(QStringLiteral("days.json"));
+    ASSERT_TRUE(writeBytes(json, mealLogToJson(daysLog(2))));
+    const QString target = path(QStringLiteral("log.pmr"));
+    const QString errors = path(QStringLiteral("errors.txt"));
+    failNextSync(SyncedKind::Folder, EIO);
+
+    std::fflush(stderr);
+    const int standardError = ::dup(STDERR_FILENO);
+    const int errorFile = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(errorFile, 0);
+    ASSERT_EQ(::dup2(errorFile, STDERR_FILENO), STDERR_FILENO);
+    const int exitCode = runCommandLine(parseCommandLine(
+        {QStringLiteral("pomari"), QStringLiteral("--import-json"), json, target}));
+    std::fflush(stderr);
+    ::dup2(standardError, STDERR_FILENO);
+    ::close(standardError);
+    ::close(errorFile);
+
+    EXPECT_FALSE(failurePending());
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(readBytes(errors)),
+              QStringLiteral("%1 を保存しましたが、フォルダーをディスクに書き込めなかったため、"
+                             "停電などで保存した内容が失われる可能性があります。\n")
+                  .arg(target));
+    EXPECT_EQ(readBytes(target), recordBytes(daysLog(2)));
 }
 
 TEST_F(SaveFile, NamesAsLongAsTheSystemAllowsAreSaved)
