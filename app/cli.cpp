@@ -192,6 +192,8 @@ int importJson(const QString &jsonPath, const QString &outPath)
     const RecordStatus status = saveLog(outPath, *log);
     if (!status.ok())
         return fail(saveFailureMessage(status));
+    if (!status.durable)
+        print(stderr, notDurableMessage(status) + u'\n');
     return ExitOk;
 }
 

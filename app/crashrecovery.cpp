@@ -90,8 +90,9 @@ bool CrashRecovery::tryWriteCopy()
            && writeFileAtomically(infoPathFor(copy),
                                [&original](QIODevice &device) {
                                    return device.write(original) == original.size();
-                               }).ok()
-           && saveLog(copy, m_document.log()).ok();
+                               },
+                               OwnerChange::Refuse, Destination::ProgramOwn).ok()
+           && saveLog(copy, m_document.log(), OwnerChange::Refuse, Destination::ProgramOwn).ok();
 }
 
 bool CrashRecovery::writeOrigin(const QString &copy)

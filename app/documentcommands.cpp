@@ -73,11 +73,38 @@ bool DocumentCommands::openPath(const QString &path, bool offerToSave)
     return confirmOpenShared(path) && openFile(path);
 }
 
+namespace {
+
+// Why the lock file at lockPath is not used, for the user.
+QString unsafeLockReason(UnsafeFile unsafe, const QString &lockPath)
+{
+    const QString name = printableText(QDir::toNativeSeparators(lockPath));
+    switch (unsafe) {
+    case UnsafeFile::Link:
+        return QStringLiteral("%1 はシンボリック リンクです。").arg(name);
+    case UnsafeFile::NotRegular:
+        return QStringLiteral("%1 は通常のファイルではありません。").arg(name);
+    case UnsafeFile::OtherOwner:
+        return QStringLiteral("%1 はほかのユーザーのファイルです。").arg(name);
+    case UnsafeFile::HardLinked:
+        return QStringLiteral("%1 にはほかの名前 (ハード リンク) もあります。").arg(name);
+    case UnsafeFile::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 bool DocumentCommands::confirmOpenShared(const QString &path)
 {
-    const std::optional<DocumentLock::Owner> owner = m_lock.otherOwner(path);
-    return !owner
-           || Prompts::askOpenShared(m_dialogParent, QFileInfo(path).fileName(), owner->pid, owner->since);
+    const QString name = QFileInfo(path).fileName();
+    if (const std::optional<DocumentLock::Owner> owner = m_lock.otherOwner(path))
+        return Prompts::askOpenShared(m_dialogParent, name, owner->pid, owner->since);
+    const UnsafeFile unsafe = m_lock.unsafeLockFile(path);
+    return unsafe == UnsafeFile::None
+           || Prompts::askOpenUnlocked(m_dialogParent, name,
+                                       unsafeLockReason(unsafe, DocumentLock::lockPathFor(path)));
 }
 
 bool DocumentCommands::openFile(const QString &path)
@@ -180,6 +207,8 @@ bool DocumentCommands::saveTo(const QString &path)
         Prompts::warn(m_dialogParent, saveFailureMessage(status));
         return false;
     }
+    if (!status.durable)
+        Prompts::warn(m_dialogParent, notDurableMessage(status));
     rememberRecent(path);
     return true;
 }
@@ -196,6 +225,8 @@ bool DocumentCommands::exportTo(const QString &title, const Prompts::FileType &t
         Prompts::warn(m_dialogParent, saveFailureMessage(status));
         return false;
     }
+    if (!status.durable)
+        Prompts::warn(m_dialogParent, notDurableMessage(status));
     emit statusMessage(QStringLiteral("%1 に書き出しました。").arg(QDir::toNativeSeparators(path)));
     return true;
 }
@@ -223,6 +254,7 @@ void DocumentCommands::onFileBound()
     m_digestTried = false;
     if (path.isEmpty())
         return;
+    removeStaleTemporaryFiles(QFileInfo(path).absolutePath());
     // Opened anyway while another run holds it: that run keeps the lock.
     m_lock.acquire(path);
     // A save by another program usually replaces the file, which a watch

@@ -31,8 +31,9 @@ public:
     bool open();
     // Opens path after offering to save (unless offerToSave is false).
     bool openPath(const QString &path, bool offerToSave = true);
-    // When another running Pomari has path open, says so and asks whether
-    // to open it anyway; true when it may be opened.
+    // When another running Pomari has path open, or when the lock file
+    // that would tell one cannot be used, says so and asks whether to open
+    // it anyway; true when it may be opened.
     bool confirmOpenShared(const QString &path);
     // Opens path as it is: no offer to save, no question about other runs.
     bool openFile(const QString &path);

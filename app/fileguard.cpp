@@ -18,29 +18,56 @@ FileLock::~FileLock()
     unlock();
 }
 
+namespace {
+
+// Whether name is still the file open as fd.
+bool namesFile(int fd, const QByteArray &name)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+} // namespace
+
 FileLock::Result FileLock::tryLock(const QString &path, bool create)
 {
     unlock();
+    m_unsafe = UnsafeFile::None;
     const QByteArray name = QFile::encodeName(path);
     // A holder removes its file before unlocking, so a lock won on a file
     // that is no longer at path protects nothing: try again on the new one.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
-        if (fd < 0)
+        int fd = create ? ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)
+                        : -1;
+        const bool created = fd >= 0;
+        if (create && !created && errno != EEXIST)
             return Result::Unavailable;
+        if (!created) {
+            fd = openOwnFile(AT_FDCWD, name, O_RDONLY | O_CLOEXEC, m_unsafe);
+            if (m_unsafe != UnsafeFile::None)
+                return Result::Unsafe;
+            if (fd < 0 && create && errno == ENOENT)
+                continue;
+            if (fd < 0)
+                return Result::Unavailable;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const bool busy = errno == EWOULDBLOCK;
             ::close(fd);
             return busy ? Result::Busy : Result::Unavailable;
         }
-        struct stat locked {};
-        struct stat named {};
-        if (::fstat(fd, &locked) == 0 && ::stat(name.constData(), &named) == 0
-            && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+        const bool current = namesFile(fd, name);
+        if (current && (created || !create)) {
             m_fd = fd;
+            m_created = created;
             m_path = path;
             return Result::Locked;
         }
+        // Left by a run that died: its file goes, and a new one is made.
+        if (current)
+            ::unlink(name.constData());
         ::close(fd);
         if (!create)
             return Result::Unavailable;
@@ -50,7 +77,7 @@ FileLock::Result FileLock::tryLock(const QString &path, bool create)
 
 bool FileLock::write(const QByteArray &contents)
 {
-    if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0)
+    if (m_fd < 0 || !m_created || ::ftruncate(m_fd, 0) != 0)
         return false;
     qint64 done = 0;
     while (done < contents.size()) {
@@ -66,7 +93,8 @@ bool FileLock::write(const QByteArray &contents)
 
 void FileLock::removeAndUnlock()
 {
-    if (m_fd >= 0)
+    // Only while the name is still this lock's own file.
+    if (m_fd >= 0 && namesFile(m_fd, QFile::encodeName(m_path)))
         QFile::remove(m_path);
     unlock();
 }
@@ -76,17 +104,33 @@ void FileLock::unlock()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_created = false;
     m_path.clear();
 }
 
 bool FileLock::isHeld(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return heldContents(path).has_value();
+}
+
+std::optional<QByteArray> FileLock::heldContents(const QString &path)
+{
+    // Not through a link, and not waiting on a pipe put in the file's place.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        return std::nullopt;
+    std::optional<QByteArray> contents;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) != 0
+        && errno == EWOULDBLOCK) {
+        QByteArray bytes(4096, Qt::Uninitialized);
+        const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+        bytes.truncate(n > 0 ? qsizetype(n) : 0);
+        contents = bytes;
+    }
     ::close(fd);
-    return held;
+    return contents;
 }
 
 DiskSnapshot DiskSnapshot::statOnly(const QString &path)
@@ -250,15 +294,23 @@ std::optional<DocumentLock::Owner> DocumentLock::otherOwner(const QString &file)
 {
     if (m_lock.isLocked() && m_file == file)
         return std::nullopt;
-    const QString lockPath = lockPathFor(file);
-    if (!FileLock::isHeld(lockPath))
+    const std::optional<QByteArray> line = FileLock::heldContents(lockPathFor(file));
+    if (!line)
         return std::nullopt;
-    QFile lockFile(lockPath);
-    std::optional<Owner> owner;
-    if (lockFile.open(QIODevice::ReadOnly))
-        owner = parse(lockFile.read(4096));
     // Held but unreadable: still someone else's.
+    const std::optional<Owner> owner = parse(*line);
     return owner ? owner : Owner{};
+}
+
+UnsafeFile DocumentLock::unsafeLockFile(const QString &file) const
+{
+    if (m_lock.isLocked() && m_file == file)
+        return UnsafeFile::None;
+    UnsafeFile unsafe = UnsafeFile::None;
+    const int fd = openOwnFile(AT_FDCWD, QFile::encodeName(lockPathFor(file)), O_RDONLY | O_CLOEXEC, unsafe);
+    if (fd >= 0)
+        ::close(fd);
+    return unsafe;
 }
 
 bool DocumentLock::acquire(const QString &file)

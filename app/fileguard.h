@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loadlog.h"
+#include "savelog.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,7 +16,7 @@
 class FileLock
 {
 public:
-    enum class Result { Locked, Busy, Unavailable };
+    enum class Result { Locked, Busy, Unavailable, Unsafe };
 
     FileLock() = default;
     ~FileLock();
@@ -23,11 +24,15 @@ public:
     FileLock &operator=(const FileLock &) = delete;
 
     // Opens path (creating it when create is set) and locks it without
-    // waiting: Busy when another open file holds it, Unavailable when it
-    // cannot be opened.
+    // waiting: Busy when another open file holds it, Unsafe when what is
+    // there is no file of the user's own that may be used (see unsafe()),
+    // Unavailable when it cannot be opened. A lock file nobody holds, left
+    // by a run that died, is replaced by a new one, never written over.
     Result tryLock(const QString &path, bool create);
     bool isLocked() const { return m_fd >= 0; }
-    // Replaces the locked file's contents.
+    // Why the last tryLock found the file unsafe.
+    UnsafeFile unsafe() const { return m_unsafe; }
+    // Replaces the contents of the locked file, when this lock made it.
     bool write(const QByteArray &contents);
     // Removes the file, then lets the lock go.
     void removeAndUnlock();
@@ -35,9 +40,14 @@ public:
 
     // Whether some open file, in this process or another, locks path.
     static bool isHeld(const QString &path);
+    // The first bytes of the file at path while it is locked; nullopt
+    // when nobody holds it.
+    static std::optional<QByteArray> heldContents(const QString &path);
 
 private:
     int m_fd = -1;
+    bool m_created = false;
+    UnsafeFile m_unsafe = UnsafeFile::None;
     QString m_path;
 };
 
@@ -130,8 +140,12 @@ public:
     // Who else has file open, when a held lock says so; nullopt when nobody
     // does or when this object holds it.
     std::optional<Owner> otherOwner(const QString &file) const;
+    // Why the lock file for file, where there is one, cannot be used, as
+    // when someone put a link to another file in its place.
+    UnsafeFile unsafeLockFile(const QString &file) const;
     // Takes the lock for file, over a stale one; false when another run
-    // holds it or the folder cannot be written.
+    // holds it, its lock file cannot be used or the folder cannot be
+    // written.
     bool acquire(const QString &file);
     void release();
     QString file() const { return m_file; }

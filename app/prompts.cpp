@@ -129,6 +129,15 @@ bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDate
                     detail, QMessageBox::No);
 }
 
+bool askOpenUnlocked(QWidget *parent, const QString &name, const QString &reason)
+{
+    return askYesNo(parent, QMessageBox::Warning, "openUnlockedBox",
+                    QStringLiteral("%1 のロック ファイルを使えないため、ほかの Pomari で開かれているかどうかを"
+                                   "確かめられません。それでも開きますか?")
+                        .arg(name),
+                    reason + QStringLiteral("\nロック ファイルには何も書き込みません。"), QMessageBox::No);
+}
+
 bool askReplaceOthersFile(QWidget *parent, const QString &path)
 {
     return askYesNo(parent, QMessageBox::Warning, "replaceOthersFileBox",

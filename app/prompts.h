@@ -28,6 +28,9 @@ bool askReload(QWidget *parent, const QString &name, const QString &readFailure 
 // Another running Pomari (process pid, since the given time) has the file
 // named name open: whether to open it anyway.
 bool askOpenShared(QWidget *parent, const QString &name, qint64 pid, const QDateTime &since);
+// The lock file that tells other runs the file named name is open cannot be
+// used, for reason: whether to open the file without it.
+bool askOpenUnlocked(QWidget *parent, const QString &name, const QString &reason);
 // Asks whether to save over path, a file of another user who would lose
 // it: the saved file becomes the current user's.
 bool askReplaceOthersFile(QWidget *parent, const QString &path);

@@ -173,24 +173,27 @@ struct Pending
 // through the program's one checked atomic write. So every file's bytes are
 // on disk in its new file before any file is replaced; the renames follow,
 // the last file first. Returns the first failure.
-RecordStatus writeNested(const QList<Pending> &pending, qsizetype index)
+RecordStatus writeNested(const QList<Pending> &pending, qsizetype index, Destination destination)
 {
     if (index == pending.size())
         return {};
     const QByteArray &bytes = pending[index].bytes;
     RecordStatus inner;
-    const RecordStatus status = writeFileAtomically(pending[index].path, [&](QIODevice &device) {
-        if (device.write(bytes) != bytes.size())
-            return false;
-        inner = writeNested(pending, index + 1);
-        return inner.ok();
-    });
+    const RecordStatus status = writeFileAtomically(
+        pending[index].path,
+        [&](QIODevice &device) {
+            if (device.write(bytes) != bytes.size())
+                return false;
+            inner = writeNested(pending, index + 1, destination);
+            return inner.ok();
+        },
+        OwnerChange::Refuse, destination);
     return inner.ok() ? status : inner;
 }
 
 // Puts back the files a failed save replaced: a sync or a rename can fail
 // after the files renamed before it.
-void putBack(const QList<Pending> &pending)
+void putBack(const QList<Pending> &pending, Destination destination)
 {
     for (const Pending &file : pending) {
         if (!file.before) {
@@ -198,9 +201,10 @@ void putBack(const QList<Pending> &pending)
             continue;
         }
         if (readAll(file.path) != file.before) {
-            writeFileAtomically(file.path, [&file](QIODevice &device) {
-                return device.write(*file.before) == file.before->size();
-            });
+            writeFileAtomically(
+                file.path,
+                [&file](QIODevice &device) { return device.write(*file.before) == file.before->size(); },
+                OwnerChange::Refuse, destination);
         }
     }
 }
@@ -240,10 +244,13 @@ saveCatalog(const QString &sourceDir, const CatalogTarget &target,
     // not made again with part of a catalog in it.
     if (target.copyAll ? !QDir().mkpath(target.dir) : !QFileInfo(target.dir).isDir())
         return CatalogSaveError{target.dir};
-    const RecordStatus status = writeNested(pending, 0);
+    // The copy of the installed catalog is the program's own: nothing put
+    // in the user's folder by someone else is written through.
+    const Destination destination = target.copyAll ? Destination::ProgramOwn : Destination::UserChosen;
+    const RecordStatus status = writeNested(pending, 0, destination);
     if (status.ok())
         return std::nullopt;
-    putBack(pending);
+    putBack(pending, destination);
     return CatalogSaveError{status.path};
 }
 

@@ -98,5 +98,5 @@ RecordStatus CPomariDoc::OnSaveDocument(const QString &path, OwnerChange ownerCh
         return status;
     SetModifiedFlag(false);
     setPathAndTitle(path);
-    return {};
+    return status;
 }

@@ -32,7 +32,8 @@ public:
     RecordStatus OnOpenDocument(const QString &path, LoadedLog loaded);
     // Writes the log to path atomically (see writeFileAtomically): the old
     // file is replaced only once every byte is on disk, and stays as it was
-    // on any failure.
+    // on any failure. A save that is in place but not durable counts as
+    // done; the status says so.
     RecordStatus OnSaveDocument(const QString &path,
                                 OwnerChange ownerChange = OwnerChange::Refuse);
 

@@ -79,6 +79,13 @@ QString saveFailureMessage(const RecordStatus &status)
     }
 }
 
+QString notDurableMessage(const RecordStatus &status)
+{
+    return QStringLiteral("%1 を保存しましたが、フォルダーをディスクに書き込めなかったため、"
+                          "停電などで保存した内容が失われる可能性があります。")
+        .arg(printableText(status.path));
+}
+
 RecordError classifyOpenFailure(const QString &path, bool forWriting)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))

@@ -24,6 +24,9 @@ struct RecordStatus
 {
     RecordError error = RecordError::None;
     QString path;     // the file concerned, for the messages that name it
+    // For a file written: false when it is in place but the folder could
+    // not be synced, so that a power cut may still undo the rename.
+    bool durable = true;
 
     bool ok() const { return error == RecordError::None; }
     bool operator==(const RecordStatus &) const = default;
@@ -33,6 +36,9 @@ struct RecordStatus
 QString openFailureMessage(const RecordStatus &status);
 // The message shown when saving a log failed with this status.
 QString saveFailureMessage(const RecordStatus &status);
+// The warning shown when a file was saved but is not durable: a power cut
+// may still undo the save.
+QString notDurableMessage(const RecordStatus &status);
 
 // The cause of a failure to open the file at path.
 RecordError classifyOpenFailure(const QString &path, bool forWriting);

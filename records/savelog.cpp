@@ -7,9 +7,14 @@
 #include <QIODevice>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,20 +86,106 @@ QString linkTarget(const QString &path)
     return target;
 }
 
-// Creates a new, empty file in folder, named after the file it replaces.
-int createBeside(int folder, const QByteArray &name, mode_t mode, QByteArray &created)
+// The names of new files before the rename: a fixed length whatever the
+// target's, and a form the program knows again as its own.
+constexpr char kTemporaryPrefix[] = ".pomari-";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr int kTemporaryLetters = 8;
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+QByteArray temporaryName()
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = kTemporaryPrefix;
+    for (int i = 0; i < kTemporaryLetters; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    return name + kTemporarySuffix;
+}
+
+// When this run began: a new file older than that, which no run holds, was
+// left by a run that died. One younger may be another run's, made a moment
+// before that run could take its lock.
+const struct timespec kRunStart = [] {
+    struct timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+bool beforeRunStart(const struct timespec &time)
+{
+    return time.tv_sec < kRunStart.tv_sec
+           || (time.tv_sec == kRunStart.tv_sec && time.tv_nsec < kRunStart.tv_nsec);
+}
+
+// Removes from folder the new files of runs that died before they renamed
+// them. A run holds an flock on its new file until the rename, and the
+// kernel drops that lock with the run.
+void removeStaleTemporaries(int folder)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR *entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(entries)) {
+        if (!isTemporaryName(QFile::decodeName(entry->d_name)))
+            continue;
+        const int fd = ::openat(listing, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened{};
+        struct stat named{};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && beforeRunStart(opened.st_mtim)
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(listing, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(listing, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(entries);
+}
+
+// Creates the new file in folder: without a name where the file system
+// can make one so, else at a temporary name, given in named. Returns the
+// descriptor or -1.
+int createNewFile(int folder, mode_t mode, QByteArray &named)
+{
+    named.clear();
+    const int unnamed = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return unnamed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        created = name + '.';
-        for (int i = 0; i < 6; ++i)
-            created += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        const int fd = ::openat(folder, created.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        named = temporaryName();
+        const int fd = ::openat(folder, named.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// Gives the file open as fd, made without a name, a temporary name in
+// folder. Returns 0 or the error number.
+int linkIntoFolder(int fd, int folder, QByteArray &named)
+{
+    const QByteArray open = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        named = temporaryName();
+        if (::linkat(AT_FDCWD, open.constData(), folder, named.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        // Without /proc, only a link through the descriptor is left, which
+        // some systems allow only the administrator.
+        if (errno == ENOENT
+            && ::linkat(fd, "", folder, named.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    named.clear();
+    return errno;
 }
 
 // Gives the new file the old one's owner, group and mode. Returns 0, the
@@ -136,6 +227,19 @@ int syncFolder(int folder)
     return result;
 }
 
+UnsafeFile whyUnsafe(const struct stat &info)
+{
+    if (S_ISLNK(info.st_mode))
+        return UnsafeFile::Link;
+    if (!S_ISREG(info.st_mode))
+        return UnsafeFile::NotRegular;
+    if (info.st_uid != ::geteuid())
+        return UnsafeFile::OtherOwner;
+    if (info.st_nlink != 1)
+        return UnsafeFile::HardLinked;
+    return UnsafeFile::None;
+}
+
 // Closes a file descriptor when it goes out of scope.
 class Descriptor
 {
@@ -166,18 +270,31 @@ private:
 
 RecordStatus writeFileAtomically(const QString &path,
                                  const std::function<bool(QIODevice &)> &write,
-                                 OwnerChange ownerChange)
+                                 OwnerChange ownerChange, Destination destination)
 {
     const auto failed = [&path](RecordError error) { return RecordStatus{error, path}; };
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return failed(RecordError::BadPath);
-    const QFileInfo targetInfo(linkTarget(path));
+    const bool ownFile = destination == Destination::ProgramOwn;
+    const QFileInfo targetInfo(ownFile ? path : linkTarget(path));
     const QByteArray target = QFile::encodeName(targetInfo.filePath());
 
     struct stat old{};
-    const bool exists = ::stat(target.constData(), &old) == 0;
+    const bool exists = (ownFile ? ::lstat(target.constData(), &old) : ::stat(target.constData(), &old)) == 0;
     if (!exists && errno != ENOENT)
         return failed(recordErrorFromSystem(errno));
+    if (exists && ownFile) {
+        switch (whyUnsafe(old)) {
+        case UnsafeFile::None:
+        case UnsafeFile::HardLinked:  // the rename gives the name a file of its own
+            break;
+        case UnsafeFile::OtherOwner:
+            return failed(RecordError::OtherOwner);
+        case UnsafeFile::Link:
+        case UnsafeFile::NotRegular:
+            return failed(RecordError::BadPath);
+        }
+    }
     // A device, a pipe or a folder is no log: replacing it would break what
     // uses it.
     if (exists && !S_ISREG(old.st_mode))
@@ -191,13 +308,18 @@ RecordStatus writeFileAtomically(const QString &path,
                                    O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return failed(recordErrorFromSystem(errno));
+    removeStaleTemporaries(folder.get());
     QByteArray temporary;
-    Descriptor file(createBeside(folder.get(), QFile::encodeName(targetInfo.fileName()),
-                                 exists ? 0600 : 0666, temporary));
+    Descriptor file(createNewFile(folder.get(), exists ? 0600 : 0666, temporary));
     if (file.get() < 0)
         return failed(recordErrorFromSystem(errno));
+    // Marks the file as this live run's for as long as it has a name other
+    // than the target's. A file system without such locks leaves it
+    // unmarked: then no run can take it for a dead run's either.
+    ::flock(file.get(), LOCK_EX | LOCK_NB);
     const auto discard = [&](RecordError error) {
-        ::unlinkat(folder.get(), temporary.constData(), 0);
+        if (!temporary.isEmpty())
+            ::unlinkat(folder.get(), temporary.constData(), 0);
         return failed(error);
     };
 
@@ -215,18 +337,71 @@ RecordStatus writeFileAtomically(const QString &path,
     if (!written)
         return discard(RecordError::FileGeneric);
     // Errors of delayed writes surface at the sync or, on some file
-    // systems, only at the close.
-    if (::fsync(file.get()) != 0 || file.close() != 0)
+    // systems, only at the close. A second descriptor keeps the file and
+    // its lock through the rename.
+    const Descriptor held(::dup(file.get()));
+    if (held.get() < 0 || ::fsync(file.get()) != 0 || file.close() != 0)
         return discard(recordErrorFromSystem(errno));
+    if (temporary.isEmpty()) {
+        if (const int error = linkIntoFolder(held.get(), folder.get(), temporary))
+            return failed(recordErrorFromSystem(error));
+    }
     if (::renameat(folder.get(), temporary.constData(), AT_FDCWD, target.constData()) != 0)
         return discard(recordErrorFromSystem(errno));
-    if (const int error = syncFolder(folder.get()))
-        return failed(recordErrorFromSystem(error));
+    if (syncFolder(folder.get()) != 0)
+        return RecordStatus{RecordError::None, path, false};
     return {};
 }
 
-RecordStatus saveLog(const QString &path, const MealLog &log, OwnerChange ownerChange)
+RecordStatus saveLog(const QString &path, const MealLog &log, OwnerChange ownerChange,
+                     Destination destination)
 {
     return writeFileAtomically(
-        path, [&log](QIODevice &device) { return writeRecords(device, log).ok(); }, ownerChange);
+        path, [&log](QIODevice &device) { return writeRecords(device, log).ok(); }, ownerChange,
+        destination);
+}
+
+bool isTemporaryName(const QString &name)
+{
+    const qsizetype prefix = sizeof kTemporaryPrefix - 1;
+    const qsizetype suffix = sizeof kTemporarySuffix - 1;
+    if (name.size() != prefix + kTemporaryLetters + suffix
+        || !name.startsWith(QLatin1StringView(kTemporaryPrefix))
+        || !name.endsWith(QLatin1StringView(kTemporarySuffix)))
+        return false;
+    const QStringView letters = QStringView(name).sliced(prefix, kTemporaryLetters);
+    return std::all_of(letters.begin(), letters.end(), [](QChar c) {
+        return c.unicode() < 128 && std::strchr(kLetters, char(c.unicode())) != nullptr;
+    });
+}
+
+void removeStaleTemporaryFiles(const QString &folder)
+{
+    const Descriptor opened(::open(QFile::encodeName(folder).constData(),
+                                   O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (opened.get() >= 0)
+        removeStaleTemporaries(opened.get());
+}
+
+int openOwnFile(int folder, const QByteArray &name, int flags, UnsafeFile &unsafe)
+{
+    unsafe = UnsafeFile::None;
+    // Not blocking: a pipe put in the file's place would hold an open for
+    // reading until someone writes to it.
+    const int fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            unsafe = UnsafeFile::Link;
+        return -1;
+    }
+    struct stat info{};
+    if (::fstat(fd, &info) != 0)
+        unsafe = UnsafeFile::NotRegular;
+    else
+        unsafe = whyUnsafe(info);
+    if (unsafe == UnsafeFile::None)
+        return fd;
+    ::close(fd);
+    errno = EPERM;
+    return -1;
 }

@@ -271,6 +271,31 @@ TEST_F(CatalogSave, InstalledCatalogIsCopiedToTheUserFolderAndNeverWritten)
     EXPECT_FALSE(next.copyAll);
 }
 
+// Someone able to write into the user's folder put a link there where the
+// copy goes: the file it leads to is not replaced.
+TEST_F(CatalogSave, CopyToTheUserFolderIsNotWrittenThroughALink)
+{
+    const QString installed = path(QStringLiteral("installed"));
+    const QString user = path(QStringLiteral("user"));
+    writeCatalog(installed, m_original);
+    ASSERT_TRUE(QDir().mkpath(user));
+    const QString victim = path(QStringLiteral("victim.txt"));
+    writeFile(victim, "precious\n");
+    const QString link = QDir(user).filePath(FoodCatalog::fileNames()[1]);
+    ASSERT_TRUE(QFile::link(victim, link));
+
+    const std::optional<CatalogSaveError> error =
+        saveCatalog(installed, catalogTarget(installed, installed, user), Changes{std::nullopt, "主菜:2\n", {}, {}});
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->path, link);
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "precious\n");
+    EXPECT_EQ(entries(user), QStringList{FoodCatalog::fileNames()[1]});
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readCatalog(installed), m_original);
+}
+
 TEST_F(CatalogSave, FolderThatDisappearedIsReportedAndNothingIsLeft)
 {
     const QString dir = path(QStringLiteral("catalog"));

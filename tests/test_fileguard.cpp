@@ -4,6 +4,7 @@
 #include "crashrecovery.h"
 #include "fileguard.h"
 #include "loadlog.h"
+#include "pomaridoc.h"
 #include "savelog.h"
 
 #include "test_support.h"
@@ -16,6 +17,7 @@
 
 #include <cctype>
 #include <functional>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,92 @@ TEST(DocumentLockFile, HeldLockIsAnotherOwnerAndStaleOneIsTakenOver)
     first.release();
     EXPECT_FALSE(QFile::exists(lockPath));
     EXPECT_TRUE(second.acquire(log));
+}
+
+// What someone else may have put where the lock file goes: none of it is
+// written, each is named as the reason, and the log is not marked as open
+// by another run.
+TEST(DocumentLockFile, WhatOthersPutAtItsNameIsNeverWritten)
+{
+    const QByteArray victimBytes("precious\n");
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QByteArray &lock, const QByteArray &victim)> make;
+        UnsafeFile unsafe;
+    } cases[] = {
+        {"a link to another file",
+         [](const QByteArray &lock, const QByteArray &victim) {
+             return ::symlink(victim.constData(), lock.constData()) == 0;
+         },
+         UnsafeFile::Link},
+        {"a hard link to another file",
+         [](const QByteArray &lock, const QByteArray &victim) {
+             return ::link(victim.constData(), lock.constData()) == 0;
+         },
+         UnsafeFile::HardLinked},
+        {"a pipe",
+         [](const QByteArray &lock, const QByteArray &) { return ::mkfifo(lock.constData(), 0666) == 0; },
+         UnsafeFile::NotRegular},
+        {"another user's file",
+         [](const QByteArray &lock, const QByteArray &) {
+             return writeFile(QFile::decodeName(lock), {}) && ::chown(lock.constData(), 65534, 65534) == 0;
+         },
+         UnsafeFile::OtherOwner},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unsafe == UnsafeFile::OtherOwner && ::geteuid() != 0) {
+            std::cout << "[  SKIPPED ] " << c.name << ": needs the administrator\n";
+            continue;
+        }
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString log = dir.filePath(QStringLiteral("s.pmr"));
+        const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+        ASSERT_TRUE(writeFile(victim, victimBytes));
+        const QString lockPath = DocumentLock::lockPathFor(log);
+        ASSERT_TRUE(c.make(QFile::encodeName(lockPath), QFile::encodeName(victim)));
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lockPath).constData(), &before), 0);
+
+        DocumentLock lock;
+        EXPECT_FALSE(lock.otherOwner(log));
+        EXPECT_EQ(lock.unsafeLockFile(log), c.unsafe);
+        EXPECT_FALSE(lock.acquire(log));
+        lock.release();
+
+        EXPECT_EQ(readFile(victim), victimBytes);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lockPath).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
+// A crash copy is only written where the recovery folder holds nothing
+// someone else put at its names.
+TEST(RecoveryCopy, IsNotWrittenThroughALinkAtItsNames)
+{
+    for (const QString &suffix : {QStringLiteral(".pmr"), QStringLiteral(".path"), QStringLiteral(".lock")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+        ASSERT_TRUE(writeFile(victim, "precious\n"));
+        const QString folder = dir.filePath(QStringLiteral("recovery"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        CPomariDoc document;
+        CrashRecovery recovery(document, folder);
+        const QString copy = recovery.copyPath();
+        ASSERT_TRUE(QFile::link(victim, copy.chopped(4) + suffix));
+        int failures = 0;
+        QObject::connect(&recovery, &CrashRecovery::copyFailed, [&failures] { ++failures; });
+
+        document.ReplaceDay(QStringLiteral("20240105"), sampleLog().day(QStringLiteral("20240105")));
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(readFile(victim), "precious\n");
+    }
 }
 
 // Which copies in the recovery folder are offered: those no run holds,

@@ -1,12 +1,16 @@
 // Writing a log, or any file, so that the old file survives every failure:
-// what is refused, what the new file keeps of the old one, the messages,
-// and the command line's --import-json onto a full disk or an odd target.
+// what is refused, what the new file keeps of the old one, the new files
+// of runs that died, the messages, and the command line's --import-json
+// onto a full disk or an odd target.
 
+#include "cli.h"
+#include "commandline.h"
 #include "recordfile.h"
 #include "recordjson.h"
 #include "recordstatus.h"
 #include "savelog.h"
 
+#include "failingdisk.h"
 #include "systemfixtures.h"
 #include "test_support.h"
 
@@ -19,11 +23,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +84,42 @@ QStringList entriesOf(const QString &folder)
                                   | QDir::NoDotAndDotDot);
 }
 
+struct ImportResult
+{
+    int exitCode = -1;
+    QString err;
+};
+
+// Runs the program's --import-json of json into target, with home as its
+// home and working folder.
+ImportResult runImport(const QString &home, const QString &json, const QString &target,
+                       bool asOtherUser = false)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(home);
+    if (asOtherUser)
+        process.setChildProcessModifier([] {
+            if (!becomeOtherUser())
+                ::_exit(126);
+        });
+    process.start(QStringLiteral(POMARI_EXECUTABLE), {QStringLiteral("--import-json"), json, target});
+    ImportResult result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "pomari did not finish";
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
 class SaveFile : public ::testing::Test
 {
 protected:
@@ -110,19 +156,248 @@ TEST_F(SaveFile, FailedWriteKeepsTheOldBytesAndLeavesNothingBehind)
              return true;
          },
          QStringLiteral("moved")},
+        {"the disk fails the sync", RecordError::HardwareIO,
+         [&](QIODevice &device) {
+             failNextSync(SyncedKind::File, EIO);
+             return device.write(newBytes) == newBytes.size();
+         },
+         QStringLiteral("logs")},
+    };
+    for (const auto &c : cases) {
+        // The new file without a name, and where the file system cannot
+        // make one, with a name of its own.
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (named ? ", named new file" : ", unnamed new file"));
+            ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("logs")));
+            const QString file = path(QStringLiteral("logs/log.pmr"));
+            ASSERT_TRUE(writeBytes(file, oldBytes));
+            if (named)
+                refuseNextUnnamedFile(EOPNOTSUPP);
+
+            const RecordStatus status = writeFileAtomically(file, c.write);
+            EXPECT_EQ(status, (RecordStatus{c.error, file}));
+            EXPECT_FALSE(failurePending());
+            const QString kept = path(c.keptIn);
+            EXPECT_EQ(readBytes(kept + QStringLiteral("/log.pmr")), oldBytes);
+            EXPECT_EQ(entriesOf(kept), QStringList{QStringLiteral("log.pmr")});
+            ASSERT_TRUE(QDir(kept).removeRecursively());
+        }
+    }
+}
+
+// The rename is done, only the folder's sync failed: the new file is the
+// log now, and the caller learns that a power cut could still undo it.
+TEST_F(SaveFile, FailedFolderSyncLeavesTheNewFileInPlaceNotDurable)
+{
+    const QString file = path(QStringLiteral("log.pmr"));
+    ASSERT_TRUE(writeBytes(file, recordBytes(sampleLog())));
+    failNextSync(SyncedKind::Folder, EIO);
+
+    const RecordStatus status = saveLog(file, daysLog(3));
+    EXPECT_FALSE(failurePending());
+    EXPECT_TRUE(status.ok());
+    EXPECT_FALSE(status.durable);
+    EXPECT_EQ(status.path, file);
+    EXPECT_EQ(readBytes(file), recordBytes(daysLog(3)));
+    EXPECT_EQ(entriesOf(m_dir.path()), QStringList{QStringLiteral("log.pmr")});
+    EXPECT_TRUE(saveLog(file, daysLog(4)).durable);
+}
+
+// The command line's import says so, without failing. It runs in this
+// process here, where the folder's sync can be made to fail.
+TEST_F(SaveFile, ImportSaysWhenItsSaveMayNotSurviveAPowerCut)
+{
+    const QString json = path(QStringLiteral("days.json"));
+    ASSERT_TRUE(writeBytes(json, mealLogToJson(daysLog(2))));
+    const QString target = path(QStringLiteral("log.pmr"));
+    const QString errors = path(QStringLiteral("errors.txt"));
+    failNextSync(SyncedKind::Folder, EIO);
+
+    std::fflush(stderr);
+    const int standardError = ::dup(STDERR_FILENO);
+    const int errorFile = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(errorFile, 0);
+    ASSERT_EQ(::dup2(errorFile, STDERR_FILENO), STDERR_FILENO);
+    const int exitCode = runCommandLine(parseCommandLine(
+        {QStringLiteral("pomari"), QStringLiteral("--import-json"), json, target}));
+    std::fflush(stderr);
+    ::dup2(standardError, STDERR_FILENO);
+    ::close(standardError);
+    ::close(errorFile);
+
+    EXPECT_FALSE(failurePending());
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(readBytes(errors)),
+              QStringLiteral("%1 を保存しましたが、フォルダーをディスクに書き込めなかったため、"
+                             "停電などで保存した内容が失われる可能性があります。\n")
+                  .arg(target));
+    EXPECT_EQ(readBytes(target), recordBytes(daysLog(2)));
+}
+
+TEST_F(SaveFile, NamesAsLongAsTheSystemAllowsAreSaved)
+{
+    const struct
+    {
+        const char *name;
+        QString fileName;
+    } cases[] = {
+        {"245 bytes", QString(241, u'a') + QStringLiteral(".pmr")},
+        {"82 kanji, 250 bytes", QString(82, u'記') + QStringLiteral(".pmr")},
+        {"255 bytes, the most", QString(251, u'b') + QStringLiteral(".pmr")},
+    };
+    for (const auto &c : cases) {
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (named ? ", named new file" : ", unnamed new file"));
+            const QString file = path(c.fileName);
+            // Made new, then saved over.
+            for (const int days : {2, 3}) {
+                if (named)
+                    refuseNextUnnamedFile(EOPNOTSUPP);
+                EXPECT_EQ(saveLog(file, daysLog(days)), RecordStatus{});
+                EXPECT_EQ(readBytes(file), recordBytes(daysLog(days)));
+            }
+            EXPECT_EQ(entriesOf(m_dir.path()), QStringList{c.fileName});
+            ASSERT_TRUE(QFile::remove(file));
+        }
+    }
+}
+
+// --- New files of runs that died --------------------------------------------------------------
+
+TEST_F(SaveFile, NewFilesOfRunsThatDiedAreRemovedAtTheNextSave)
+{
+    const QByteArray oldBytes = recordBytes(sampleLog());
+    const struct timespec anHourAgo{::time(nullptr) - 3600, 0};
+    const struct
+    {
+        const char *name;
+        QString entry;
+        // Makes the entry; returns a descriptor to hold open during the
+        // save, or -1.
+        std::function<int(const QByteArray &)> make;
+        bool removed;
+    } cases[] = {
+        {"left by a run that died", QStringLiteral(".pomari-k3J9aQ2x.tmp"),
+         [&](const QByteArray &entry) {
+             EXPECT_TRUE(writeBytes(QFile::decodeName(entry), oldBytes));
+             const struct timespec times[2] = {anHourAgo, anHourAgo};
+             EXPECT_EQ(::utimensat(AT_FDCWD, entry.constData(), times, 0), 0);
+             return -1;
+         },
+         true},
+        {"locked by a run still writing it", QStringLiteral(".pomari-Zz09abCD.tmp"),
+         [&](const QByteArray &entry) {
+             EXPECT_TRUE(writeBytes(QFile::decodeName(entry), oldBytes));
+             const struct timespec times[2] = {anHourAgo, anHourAgo};
+             EXPECT_EQ(::utimensat(AT_FDCWD, entry.constData(), times, 0), 0);
+             const int fd = ::open(entry.constData(), O_RDONLY | O_CLOEXEC);
+             EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+             return fd;
+         },
+         false},
+        {"made since this run began, not locked yet", QStringLiteral(".pomari-00000000.tmp"),
+         [&](const QByteArray &entry) {
+             EXPECT_TRUE(writeBytes(QFile::decodeName(entry), oldBytes));
+             return -1;
+         },
+         false},
+        {"a link", QStringLiteral(".pomari-linklink.tmp"),
+         [&](const QByteArray &entry) {
+             const QString target = path(QStringLiteral("kept.txt"));
+             EXPECT_TRUE(writeBytes(target, "kept"));
+             EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), entry.constData()), 0);
+             const struct timespec times[2] = {anHourAgo, anHourAgo};
+             EXPECT_EQ(::utimensat(AT_FDCWD, entry.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+             return -1;
+         },
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("logs")));
-        const QString file = path(QStringLiteral("logs/log.pmr"));
+        const QString file = path(QStringLiteral("log.pmr"));
         ASSERT_TRUE(writeBytes(file, oldBytes));
+        const int held = c.make(QFile::encodeName(path(c.entry)));
 
-        const RecordStatus status = writeFileAtomically(file, c.write);
-        EXPECT_EQ(status, (RecordStatus{c.error, file}));
-        const QString kept = path(c.keptIn);
-        EXPECT_EQ(readBytes(kept + QStringLiteral("/log.pmr")), oldBytes);
-        EXPECT_EQ(entriesOf(kept), QStringList{QStringLiteral("log.pmr")});
-        ASSERT_TRUE(QDir(kept).removeRecursively());
+        EXPECT_TRUE(saveLog(file, daysLog(2)).ok());
+        if (held >= 0)
+            ::close(held);
+        EXPECT_EQ(QFileInfo(path(c.entry)).isSymLink() || QFileInfo::exists(path(c.entry)), !c.removed);
+        for (const QString &entry : entriesOf(m_dir.path()))
+            ASSERT_TRUE(QFile::remove(path(entry)));
+    }
+    // Names that only look alike are not the program's.
+    const QStringList others = {QStringLiteral("log.pmr.a1B2c3"), QStringLiteral(".pomari-k3J9aQ2.tmp"),
+                                QStringLiteral(".pomari-k3J9aQ2x.tmpx"), QStringLiteral(".pomari-k3J9-Q2x.tmp")};
+    for (const QString &other : others) {
+        ASSERT_TRUE(writeBytes(path(other), oldBytes));
+        const struct timespec times[2] = {anHourAgo, anHourAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(other)).constData(), times, 0), 0);
+    }
+    EXPECT_TRUE(saveLog(path(QStringLiteral("log.pmr")), daysLog(2)).ok());
+    QStringList expected = others + QStringList{QStringLiteral("log.pmr")};
+    expected.sort();
+    EXPECT_EQ(entriesOf(m_dir.path()), expected);
+}
+
+// A save killed before its rename: the new file leaves nothing behind
+// where it has no name, and what a named one leaves, the next run of the
+// program to save there removes, unless the run writing it is alive.
+TEST_F(SaveFile, SaveKilledBeforeTheRenameLeavesNothingForLong)
+{
+    const struct
+    {
+        const char *name;
+        bool named;
+        bool killed;
+        int leftByTheSave;
+        int leftAfterTheNextRun;
+    } cases[] = {
+        {"unnamed new file", false, true, 0, 0},
+        {"named new file", true, true, 1, 0},
+        {"named new file of a run still saving", true, false, 1, 1},
+    };
+    const QString json = path(QStringLiteral("days.json"));
+    ASSERT_TRUE(writeBytes(json, mealLogToJson(daysLog(2))));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("logs")));
+    const QString file = path(QStringLiteral("logs/log.pmr"));
+    const QByteArray oldBytes = recordBytes(sampleLog());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeBytes(file, oldBytes));
+        int ready[2];
+        ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        const pid_t saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            if (c.named)
+                refuseNextUnnamedFile(EOPNOTSUPP);
+            writeFileAtomically(file, [&](QIODevice &device) {
+                device.write(oldBytes);
+                (void)!::write(ready[1], "x", 1);
+                ::pause();
+                return true;
+            });
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        struct pollfd wait{ready[0], POLLIN, 0};
+        EXPECT_EQ(::poll(&wait, 1, 10000), 1) << "the save did not get to its writing";
+        ::close(ready[0]);
+        const auto stop = [saver] {
+            ::kill(saver, SIGKILL);
+            ::waitpid(saver, nullptr, 0);
+        };
+        if (c.killed)
+            stop();
+        EXPECT_EQ(entriesOf(path(QStringLiteral("logs"))).size(), 1 + c.leftByTheSave);
+
+        EXPECT_EQ(runImport(m_dir.path(), json, file).exitCode, 0);
+        EXPECT_EQ(readBytes(file), recordBytes(daysLog(2)));
+        EXPECT_EQ(entriesOf(path(QStringLiteral("logs"))).size(), 1 + c.leftAfterTheNextRun);
+        if (!c.killed)
+            stop();
+        ASSERT_TRUE(QDir(path(QStringLiteral("logs"))).removeRecursively());
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("logs")));
     }
 }
 
@@ -192,6 +467,62 @@ TEST_F(SaveFile, LinkIsFollowedAndStaysALink)
     EXPECT_TRUE(S_ISLNK(statOf(link).st_mode));
     EXPECT_EQ(readBytes(file), recordBytes(daysLog(3)));
     EXPECT_EQ(entriesOf(path(QStringLiteral("real"))), QStringList{QStringLiteral("log.pmr")});
+}
+
+// A file the program keeps for itself is replaced only where it is the
+// user's own: what someone else put at its name is neither followed nor
+// written over.
+TEST_F(SaveFile, ProgramsOwnFileIsNotWrittenThroughALinkOrOverAnotherUsersFile)
+{
+    const QByteArray victimBytes("precious\n");
+    const struct
+    {
+        const char *name;
+        // Puts something at target that may lead to victim.
+        std::function<bool(const QByteArray &target, const QByteArray &victim)> make;
+        RecordError error;
+    } cases[] = {
+        {"a link to another file",
+         [](const QByteArray &target, const QByteArray &victim) {
+             return ::symlink(victim.constData(), target.constData()) == 0;
+         },
+         RecordError::BadPath},
+        {"a hard link to another file",
+         [](const QByteArray &target, const QByteArray &victim) {
+             return ::link(victim.constData(), target.constData()) == 0;
+         },
+         RecordError::None},
+        {"another user's file",
+         [](const QByteArray &target, const QByteArray &) {
+             return writeBytes(QFile::decodeName(target), "theirs")
+                    && (::geteuid() != 0 || ::chown(target.constData(), kOtherUser, kOtherGroup) == 0);
+         },
+         ::geteuid() == 0 ? RecordError::OtherOwner : RecordError::None},
+        {"the user's own file",
+         [](const QByteArray &target, const QByteArray &) {
+             return writeBytes(QFile::decodeName(target), "own");
+         },
+         RecordError::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString victim = path(QStringLiteral("victim.txt"));
+        ASSERT_TRUE(writeBytes(victim, victimBytes));
+        const QString target = path(QStringLiteral("copy.pmr"));
+        ASSERT_TRUE(c.make(QFile::encodeName(target), QFile::encodeName(victim)));
+        const bool wasLink = QFileInfo(target).isSymLink();
+
+        const RecordStatus status =
+            saveLog(target, daysLog(2), OwnerChange::Refuse, Destination::ProgramOwn);
+        EXPECT_EQ(status.error, c.error);
+        EXPECT_EQ(readBytes(victim), victimBytes);
+        EXPECT_EQ(QFileInfo(target).isSymLink(), wasLink);
+        if (status.ok()) {
+            EXPECT_EQ(readBytes(target), recordBytes(daysLog(2)));
+        }
+        for (const QString &entry : entriesOf(m_dir.path()))
+            ASSERT_TRUE(QFile::remove(path(entry)));
+    }
 }
 
 // --- The new file keeps what the old one had ---------------------------------------------------
@@ -326,38 +657,9 @@ protected:
     }
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    struct Result
+    ImportResult runImport(const QString &json, const QString &target, bool asOtherUser) const
     {
-        int exitCode = -1;
-        QString err;
-    };
-
-    Result runImport(const QString &json, const QString &target, bool asOtherUser) const
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_dir.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(m_dir.path());
-        if (asOtherUser)
-            process.setChildProcessModifier([] {
-                if (!becomeOtherUser())
-                    ::_exit(126);
-            });
-        process.start(QStringLiteral(POMARI_EXECUTABLE),
-                      {QStringLiteral("--import-json"), json, target});
-        Result result;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "pomari did not finish";
-            return result;
-        }
-        result.exitCode = process.exitCode();
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return ::runImport(m_dir.path(), json, target, asOtherUser);
     }
 
     QTemporaryDir m_dir;
@@ -421,7 +723,7 @@ TEST_P(ImportWrite, FailsWithTheCauseAndLeavesTheTargetAsItWas)
     const struct stat before = statOf(target);
     const QStringList entries = entriesOf(folder);
 
-    const Result result = runImport(json, target, asOtherUser);
+    const ImportResult result = runImport(json, target, asOtherUser);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, c.message.arg(target) + u'\n');
     const struct stat after = statOf(target);

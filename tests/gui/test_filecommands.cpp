@@ -8,6 +8,7 @@
 #include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
+#include "failingdisk.h"
 #include "fileguard.h"
 #include "foodcatalog.h"
 #include "mainframe.h"
@@ -45,6 +46,7 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,6 +238,7 @@ private slots:
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void saveKeepsAccessRights();
+    void saveThatMayNotSurviveAPowerCutIsStillSaved();
     void unwritableFolderSaysWhyThenOffersSaveAs();
     void othersFileIsReplacedOnlyWhenConfirmed_data();
     void othersFileIsReplacedOnlyWhenConfirmed();
@@ -531,9 +534,15 @@ void FileCommandsTest::openSucceeds()
 {
     const MealLog log = sampleLog(QStringLiteral("パン"), 2);
     const QString file = saveLog(QStringLiteral("朝ごはん.pmr"), log);
+    // What a save of a run that died left beside the log goes at the open.
+    const QByteArray left = QFile::encodeName(path(QStringLiteral(".pomari-Ab3dEf9h.tmp")));
+    writeBytes(QFile::decodeName(left), recordBytes(log));
+    const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, left.constData(), anHourAgo, 0), 0);
     ShownFileDialog shown;
     answerFileDialog(&shown, file);
     QVERIFY(m_commands->open());
+    QCOMPARE(leftoverFiles(m_dir->path(), {QStringLiteral("朝ごはん.pmr")}), QStringList());
     QCOMPARE(shown.title, QStringLiteral("開く"));
     QCOMPARE(shown.filters,
              QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
@@ -850,6 +859,35 @@ void FileCommandsTest::saveKeepsAccessRights()
     QVERIFY(m_commands->save());
     QCOMPARE(readBytes(file), recordBytes(m_doc->log()));
     QCOMPARE(QFile::permissions(file), rights);
+}
+
+// The new file replaced the old one, but the folder's sync failed: the log
+// is saved, the user is warned, and the next save finds the file it wrote.
+void FileCommandsTest::saveThatMayNotSurviveAPowerCutIsStillSaved()
+{
+    const QString file = saveLog(QStringLiteral("log.pmr"), MealLog());
+    QVERIFY(m_commands->openPath(file));
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
+    ShownBox shown;
+    answerBox(&shown, QMessageBox::Ok);
+    failNextSync(SyncedKind::Folder, EIO);
+    QVERIFY(m_commands->save());
+    QVERIFY(!failurePending());
+    QCOMPARE(shown.text, QStringLiteral("%1 を保存しましたが、フォルダーをディスクに書き込めなかったため、"
+                                        "停電などで保存した内容が失われる可能性があります。")
+                             .arg(file));
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QCOMPARE(readBytes(file), recordBytes(m_doc->log()));
+    QVERIFY(!m_doc->IsModified());
+    QCOMPARE(m_doc->GetPathName(), file);
+
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Lunch, {QStringLiteral("ごはん")});
+    ShownBox conflict;
+    bool asked = false;
+    answerBox(&conflict, QMessageBox::Cancel, {}, &asked);
+    QVERIFY(m_commands->save());
+    QVERIFY2(!asked, qPrintable(conflict.text));
+    QCOMPARE(readBytes(file), recordBytes(m_doc->log()));
 }
 
 void FileCommandsTest::unwritableFolderSaysWhyThenOffersSaveAs()

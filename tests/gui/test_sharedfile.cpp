@@ -102,6 +102,8 @@ private slots:
     void damagedFileOnDiskKeepsTheLog();
     void fileOpenElsewhereIsSaid_data();
     void fileOpenElsewhereIsSaid();
+    void unusableLockFileIsSaidAndNeverWritten_data();
+    void unusableLockFileIsSaidAndNeverWritten();
     void changeAfterAReadAheadIsAsked_data();
     void changeAfterAReadAheadIsAsked();
 
@@ -356,6 +358,47 @@ void SharedFileTest::fileOpenElsewhereIsSaid()
     QVERIFY(after);
     QCOMPARE(after->pid, QCoreApplication::applicationPid());
     QVERIFY(FileLock::isHeld(lockPath));
+}
+
+void SharedFileTest::unusableLockFileIsSaidAndNeverWritten_data()
+{
+    QTest::addColumn<bool>("openAnyway");
+    QTest::newRow("declined") << false;
+    QTest::newRow("opened anyway, then saved") << true;
+}
+
+// Someone who may write into the log's folder put a link to another file
+// where the lock file goes, so that the lock would be written into it.
+void SharedFileTest::unusableLockFileIsSaidAndNeverWritten()
+{
+    QFETCH(bool, openAnyway);
+    const QString victim = m_dir->filePath(QStringLiteral("victim.txt"));
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::WriteOnly));
+    victimFile.write("precious\n");
+    victimFile.close();
+    const QString lockPath = DocumentLock::lockPathFor(m_shared);
+    QVERIFY(QFile::link(QStringLiteral("victim.txt"), lockPath));
+
+    auto window = makeWindow();
+    QString question;
+    ModalExpectation unlocked(QStringLiteral("openUnlockedBox"),
+                              answer(openAnyway ? QMessageBox::Yes : QMessageBox::No, &question));
+    QCOMPARE(window->commands.openPath(m_shared, false), openAnyway);
+    GUITEST_FINISH_MODAL(unlocked);
+    QCOMPARE(question, QStringLiteral("shared.pmr のロック ファイルを使えないため、ほかの Pomari で開かれているかどうかを"
+                                      "確かめられません。それでも開きますか?\n"
+                                      "%1 はシンボリック リンクです。\nロック ファイルには何も書き込みません。")
+                           .arg(lockPath));
+    QCOMPARE(window->document.GetPathName(), openAnyway ? m_shared : QString());
+    if (openAnyway) {
+        addLunch(*window, QStringLiteral("ごはん"));
+        QVERIFY(window->commands.save());
+        QCOMPARE(lunchIn(m_shared), ItemList{QStringLiteral("ごはん")});
+        window->document.OnNewDocument();
+    }
+    QCOMPARE(readBytes(victim), QByteArray("precious\n"));
+    QVERIFY(QFileInfo(lockPath).isSymLink());
 }
 
 void SharedFileTest::changeAfterAReadAheadIsAsked_data()

@@ -8,6 +8,7 @@
 
 #include "../docfixture.h"
 #include "csvexport.h"
+#include "failingdisk.h"
 #include "pomariapp.h"
 #include "recordfile.h"
 
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+
+#include <cerrno>
 
 using namespace GuiTest;
 
@@ -69,7 +72,8 @@ private slots:
     void commandsHaveTextsAndPlaces();
 
     void exportWritesTheChosenRange();
-    void exportThatFailsSaysSoAndWritesNothing();
+    void exportThatFailsOrMayNotLastSaysSo_data();
+    void exportThatFailsOrMayNotLastSaysSo();
 
 private:
     QTemporaryDir m_dir;
@@ -269,12 +273,29 @@ void TestTargetAndExport::exportWritesTheChosenRange()
     QVERIFY(rig.frame->statusBar()->currentMessage().contains(QStringLiteral("書き出しました")));
 }
 
-void TestTargetAndExport::exportThatFailsSaysSoAndWritesNothing()
+void TestTargetAndExport::exportThatFailsOrMayNotLastSaysSo_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("folderSyncFails");
+    QTest::addColumn<QString>("said");
+    // A folder that is not there (taken away while the dialog was open).
+    QTest::newRow("folder gone: nothing written") << QStringLiteral("gone/out.csv") << false << QStringLiteral("gone");
+    QTest::newRow("folder not synced: written, may not last")
+        << QStringLiteral("out.csv") << true
+        << QStringLiteral("out.csv を保存しましたが、フォルダーをディスクに書き込めなかったため、"
+                          "停電などで保存した内容が失われる可能性があります。");
+}
+
+void TestTargetAndExport::exportThatFailsOrMayNotLastSaysSo()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, folderSyncFails);
+    QFETCH(QString, said);
     MainWindowRig &rig = *m_rig;
     setMeal(rig.document, kShownKey, Meal::Dinner, {QStringLiteral("焼き魚")});
-    // A folder that is not there (taken away while the dialog was open).
-    const QString target = m_dir.filePath(QStringLiteral("gone/out.csv"));
+    const QString target = m_dir.filePath(name);
+    if (folderSyncFails)
+        failNextSync(SyncedKind::Folder, EIO);
     QString warning;
     // Each dialog comes once the one before it is closed.
     std::unique_ptr<ModalExpectation> save, box;
@@ -296,9 +317,11 @@ void TestTargetAndExport::exportThatFailsSaysSoAndWritesNothing()
     GUITEST_FINISH_MODAL(*save);
     QVERIFY(box);
     GUITEST_FINISH_MODAL(*box);
-    QVERIFY2(warning.contains(QStringLiteral("gone")), qPrintable(warning));
+    QVERIFY(!failurePending());
+    QVERIFY2(warning.contains(said), qPrintable(warning));
+    QCOMPARE(QFileInfo::exists(target), folderSyncFails);
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("gone"))));
-    QVERIFY(!rig.frame->statusBar()->currentMessage().contains(QStringLiteral("書き出しました")));
+    QCOMPARE(rig.frame->statusBar()->currentMessage().contains(QStringLiteral("書き出しました")), folderSyncFails);
 }
 
 QTEST_MAIN(TestTargetAndExport)
