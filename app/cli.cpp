@@ -168,11 +168,14 @@ int exportCsvMode(const QString &path, const QMap<QString, QString> &options,
 
 int importJson(const QString &jsonPath, const QString &outPath)
 {
-    QFile input(jsonPath);
-    if (!input.open(QIODevice::ReadOnly))
-        return fail(openFailureMessage({classifyOpenFailure(jsonPath, false), jsonPath}));
+    std::optional<MealLog> log;
     QString error;
-    std::optional<MealLog> log = mealLogFromJson(input.readAll(), error);
+    {
+        QByteArray json;
+        if (const RecordStatus read = readInputFile(jsonPath, json); !read.ok())
+            return fail(openFailureMessage(read));
+        log = mealLogFromJson(json, error);
+    }
     if (!log)
         return fail(QStringLiteral("%1: %2").arg(jsonPath, error));
     // Keys that are not dates are kept, so that an export imports back

@@ -98,6 +98,10 @@ DiskSnapshot DiskSnapshot::statOnly(const QString &path)
     snapshot.exists = true;
     snapshot.device = quint64(info.st_dev);
     snapshot.inode = quint64(info.st_ino);
+    // A pipe's times move with every write through it, the one that
+    // brought the log included: only which pipe it is can tell a change.
+    if (!S_ISREG(info.st_mode))
+        return snapshot;
     snapshot.size = qint64(info.st_size);
     snapshot.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return snapshot;

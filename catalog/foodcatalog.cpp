@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -103,14 +104,18 @@ public:
     bool feed(QByteArrayView bytes)
     {
         m_pending.append(bytes);
+        // The bytes before m_searchedUpTo hold no line feed: a line longer
+        // than a chunk is searched once, not again with every chunk.
         qsizetype start = 0;
-        for (qsizetype end; (end = findLineFeed(start)) >= 0;) {
+        for (qsizetype end; (end = findLineFeed(std::max(start, m_searchedUpTo))) >= 0;) {
             const bool more = passLine(QByteArrayView(m_pending).sliced(start, end - start), true);
             start = end + (m_utf16 ? 2 : 1);
             if (!more)
                 return false;
         }
         m_pending.remove(0, start);
+        // UTF-16 is searched a whole code unit at a time, from the line's start.
+        m_searchedUpTo = m_utf16 ? m_pending.size() & ~qsizetype(1) : m_pending.size();
         return true;
     }
 
@@ -122,16 +127,24 @@ public:
         m_pending.clear();
     }
 
+    qint64 bytesSearched() const { return m_bytesSearched; }
+
 private:
-    qsizetype findLineFeed(qsizetype from) const
+    qsizetype findLineFeed(qsizetype from)
     {
-        if (!m_utf16)
-            return m_pending.indexOf('\n', from);
-        for (qsizetype i = from; i + 1 < m_pending.size(); i += 2) {
-            if (m_pending[i] == '\n' && m_pending[i + 1] == '\0')
-                return i;
+        qsizetype found = -1;
+        if (!m_utf16) {
+            found = m_pending.indexOf('\n', from);
+        } else {
+            for (qsizetype i = from; i + 1 < m_pending.size(); i += 2) {
+                if (m_pending[i] == '\n' && m_pending[i + 1] == '\0') {
+                    found = i;
+                    break;
+                }
+            }
         }
-        return -1;
+        m_bytesSearched += (found >= 0 ? found + 1 : m_pending.size()) - from;
+        return found;
     }
 
     // Passes one line on; false when U+001A in it ended the text.
@@ -176,7 +189,9 @@ private:
     QStringDecoder m_decoder;
     const std::function<void(QStringView)> &m_onLine;
     QByteArray m_pending;
+    qsizetype m_searchedUpTo = 0;
     QString m_text;
+    qint64 m_bytesSearched = 0;
 };
 
 bool hasBigEndianMark(QByteArrayView start)
@@ -186,7 +201,8 @@ bool hasBigEndianMark(QByteArrayView start)
 
 } // namespace
 
-CatalogTextRead readCatalogLines(QIODevice &device, const std::function<void(QStringView)> &onLine)
+CatalogTextRead readCatalogLines(QIODevice &device, const std::function<void(QStringView)> &onLine,
+                                 qint64 *bytesSearched)
 {
     const QByteArray start = device.peek(3);
     if (hasBigEndianMark(start))
@@ -204,16 +220,23 @@ CatalogTextRead readCatalogLines(QIODevice &device, const std::function<void(QSt
         return CatalogTextRead::ReadError;
     LineSplitter splitter(encoding, onLine);
     QByteArray chunk(kReadChunk, Qt::Uninitialized);
+    const auto reportSearched = [&] {
+        if (bytesSearched)
+            *bytesSearched = splitter.bytesSearched();
+    };
     for (;;) {
         const qint64 got = device.read(chunk.data(), kReadChunk);
         if (got < 0)
             return CatalogTextRead::ReadError;
         if (got == 0)
             break;
-        if (!splitter.feed(QByteArrayView(chunk).first(got)))
+        if (!splitter.feed(QByteArrayView(chunk).first(got))) {
+            reportSearched();
             return CatalogTextRead::Ok;
+        }
     }
     splitter.finish();
+    reportSearched();
     return CatalogTextRead::Ok;
 }
 

@@ -95,8 +95,10 @@ private:
 // and only the first one dropped; anything else is UTF-8 with malformed
 // bytes as U+FFFD. LF ends a line, CR LF counts as LF, a lone CR is an
 // ordinary character, and U+001A ends the text. Refused for a UTF-16
-// big-endian mark, which the reader does not take.
-CatalogTextRead readCatalogLines(QIODevice &device, const std::function<void(QStringView)> &onLine);
+// big-endian mark, which the reader does not take. Where given,
+// *bytesSearched counts the bytes looked at for line feeds.
+CatalogTextRead readCatalogLines(QIODevice &device, const std::function<void(QStringView)> &onLine,
+                                 qint64 *bytesSearched = nullptr);
 // The item a line names, or nullopt when the line is skipped.
 std::optional<CatalogLine> parseCatalogLine(QStringView line);
 

@@ -37,16 +37,19 @@ ReadableFile openReadable(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     // O_NONBLOCK: opening a FIFO nobody writes to returns at once instead
     // of waiting for a writer.
+    const auto failed = [&result](int error) {
+        result.kind = kindOfOpenFailure(error);
+        result.systemError = error;
+        return std::move(result);
+    };
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        result.kind = kindOfOpenFailure(errno);
-        return result;
-    }
+    if (fd < 0)
+        return failed(errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
+        const int error = errno;
         ::close(fd);
-        result.kind = ReadableFile::AccessDenied;
-        return result;
+        return failed(error);
     }
     if (S_ISREG(info.st_mode)) {
         result.kind = ReadableFile::Regular;
@@ -54,22 +57,24 @@ ReadableFile openReadable(const QString &path)
         result.kind = ReadableFile::Pipe;
     } else {
         ::close(fd);
-        result.kind = S_ISDIR(info.st_mode) ? ReadableFile::BadPath : ReadableFile::Refused;
+        // A deleted folder still opens while it is someone's current folder.
+        result.kind = !S_ISDIR(info.st_mode) ? ReadableFile::Refused
+                      : info.st_nlink == 0   ? ReadableFile::Deleted
+                                             : ReadableFile::BadPath;
         return result;
     }
     // Reads block again, so that a pipe is read as its writer goes; a pipe
     // without a writer reads as ended.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
         ::close(fd);
-        result.kind = ReadableFile::AccessDenied;
-        return result;
+        return failed(error);
     }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        result.kind = ReadableFile::AccessDenied;
-        return result;
+        return failed(EACCES);
     }
     result.file = std::move(file);
     return result;

@@ -15,11 +15,14 @@ struct ReadableFile
         Regular,      // a plain file: its size is known
         Pipe,         // a FIFO or an anonymous pipe: read up to kUnsizedInputCap
         NotFound,
+        Deleted,      // a folder deleted while still in use (a removed current folder)
         BadPath,      // a folder, or a path through something that is no folder
-        AccessDenied,
+        AccessDenied, // refused by the system: systemError says why
         Refused,      // a device or a socket: never read
     };
     Kind kind = NotFound;
+    // The system's error (errno) where the open failed, else 0.
+    int systemError = 0;
     // Open for reading (blocking again) when kind is Regular or Pipe.
     std::unique_ptr<QFile> file;
 

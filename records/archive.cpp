@@ -1,5 +1,7 @@
 #include "archive.h"
 
+#include "readablefile.h"
+
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QtEndian>
@@ -115,6 +117,12 @@ qint64 ArchiveReader::knownRemaining() const
     if (m_deviceSize < 0)
         m_deviceSize = m_device.size();
     return (m_end - m_pos) + std::max<qint64>(0, m_deviceSize - m_device.pos());
+}
+
+qint64 ArchiveReader::remainingAtMost() const
+{
+    const qint64 known = knownRemaining();
+    return known >= 0 ? known : std::max<qint64>(0, kUnsizedInputCap - consumed());
 }
 
 ArchiveWriter::ArchiveWriter(QIODevice &device)
@@ -253,16 +261,14 @@ TextLength readTextLength(ArchiveReader &ar)
 }
 
 // Reads count elements of Text (bytes or UTF-16 code units). A count the
-// rest of the device cannot hold fails before anything is allocated; where
-// the device cannot tell, the text grows in steps, so memory follows the
-// bytes that really arrive.
+// rest of the input cannot hold fails before anything is allocated; where
+// the device cannot tell its size, the text grows in steps, so memory
+// follows the bytes that really arrive.
 template <typename Text>
 Text readInSteps(ArchiveReader &ar, qsizetype count)
 {
     constexpr qsizetype elementSize = sizeof(typename Text::value_type);
-    const qint64 remaining = ar.knownRemaining();
-    if (remaining >= 0 && qint64(count) * elementSize > remaining)
-        fail(RecordError::EndOfFile);
+    ar.requireRoom(qint64(count) * elementSize);
     Text text;
     for (qsizetype done = 0; done < count;) {
         const qsizetype step = std::min<qsizetype>(count - done, kTextStep / elementSize);
@@ -333,5 +339,6 @@ void SkipArchiveString(ArchiveReader &ar)
     const TextLength length = readTextLength(ar);
     if (length.charSize == 2)
         checkUtf16Length(length.units);
+    ar.requireRoom(qint64(length.units) * length.charSize);
     ar.skip(qint64(length.units) * length.charSize);
 }

@@ -53,6 +53,14 @@ public:
     void readBlock(char *out, qsizetype size) { take(out, size); }
     // Bytes known to be left, or -1 when the device cannot tell.
     qint64 knownRemaining() const;
+    // Throws EndOfFile unless size more bytes can still come: those of a
+    // sized device, or up to kUnsizedInputCap in all from one without a
+    // size, which is never read further.
+    void requireRoom(qint64 size) const
+    {
+        if (size > m_end - m_pos && size > remainingAtMost())
+            throw ArchiveFailure{RecordError::EndOfFile};
+    }
     // The bytes the buffer holds beyond those consumed.
     struct Window
     {
@@ -98,6 +106,7 @@ private:
         }
         readExact(out, size);
     }
+    qint64 remainingAtMost() const;
     bool refill();
     void fillTo(qsizetype size);
     void readExact(void *out, qsizetype size);

@@ -45,25 +45,13 @@ private:
     qint64 m_left;
 };
 
-RecordError openError(const ReadableFile &opened, const QString &path)
-{
-    switch (opened.kind) {
-    case ReadableFile::NotFound:
-        return classifyOpenFailure(path, false);
-    case ReadableFile::BadPath:
-        return RecordError::BadPath;
-    default:
-        return RecordError::AccessDenied;
-    }
-}
-
 RecordStatus load(const QString &path, MealLog &log, bool *wasOpened, qint64 tablesAtOnceFrom)
 {
     const ReadableFile opened = openReadable(path);
     if (wasOpened)
         *wasOpened = opened.ok();
     if (!opened.ok())
-        return {openError(opened, path), path};
+        return {openFailureCause(opened, path), path};
     QFile &file = *opened.file;
     // Asked once: each size() of a file asks the system again.
     const qint64 size = opened.kind == ReadableFile::Regular ? file.size() : -1;
@@ -92,6 +80,57 @@ RecordStatus load(const QString &path, MealLog &log, bool *wasOpened, qint64 tab
 }
 
 } // namespace
+
+RecordError openFailureCause(const ReadableFile &opened, const QString &path)
+{
+    switch (opened.kind) {
+    case ReadableFile::NotFound:
+        return classifyOpenFailure(path, false);
+    case ReadableFile::Deleted:
+        return RecordError::FileNotFound;
+    case ReadableFile::BadPath:
+        return RecordError::BadPath;
+    case ReadableFile::AccessDenied:
+        // The system's causes the messages tell apart; any other refusal
+        // is shown as access denied.
+        if (const RecordError cause = recordErrorFromSystem(opened.systemError);
+            cause != RecordError::FileGeneric)
+            return cause;
+        return RecordError::AccessDenied;
+    default:
+        return RecordError::AccessDenied;
+    }
+}
+
+RecordStatus readInputFile(const QString &path, QByteArray &bytes)
+{
+    const ReadableFile opened = openReadable(path);
+    if (!opened.ok())
+        return {openFailureCause(opened, path), path};
+    QFile &file = *opened.file;
+    const qint64 size = opened.kind == ReadableFile::Regular ? file.size() : -1;
+    if (size > kUnsizedInputCap)
+        return {RecordError::FileGeneric, path};
+    CappedInput input(file, kUnsizedInputCap);
+    // A file's bytes go into one block of their size, read in one go; a
+    // pipe's grow as they arrive.
+    constexpr qsizetype kPipeChunk = 1024 * 1024;
+    QByteArray read;
+    read.reserve(size >= 0 ? size + 1 : kPipeChunk);
+    for (;;) {
+        const qsizetype before = read.size();
+        const qsizetype room = read.capacity() > before ? read.capacity() - before : kPipeChunk;
+        read.resize(before + room);
+        const qint64 got = input.read(read.data() + before, room);
+        if (got < 0)
+            return {classifyIoFailure(file), path};
+        read.resize(before + got);
+        if (got == 0)
+            break;
+    }
+    bytes = std::move(read);
+    return {};
+}
 
 RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
 {

@@ -3,6 +3,7 @@
 #include "mealtable.h"
 #include "recordstatus.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Reads the record file at path into log, all or nothing: log changes only
@@ -25,3 +26,12 @@ struct LoadedLog
     bool opened = false;
 };
 LoadedLog loadLog(const QString &path, LoadBeside beside = LoadBeside::Nothing);
+
+struct ReadableFile;
+// The cause shown for a file that openReadable did not open.
+RecordError openFailureCause(const ReadableFile &opened, const QString &path);
+
+// Reads the whole file at path into bytes, opened as a log is: the open
+// never blocks, only a regular file or a pipe is read, and never more than
+// kUnsizedInputCap bytes. A failure names path.
+RecordStatus readInputFile(const QString &path, QByteArray &bytes);

@@ -22,8 +22,10 @@ namespace {
 // byte) and an item count. No array is sized beyond what the rest of the
 // file can hold.
 constexpr qint64 kMinEntryBytes = 1 + 4;
-// An item takes at least a text's tag and length.
+// An item written by this program takes at least a text's tag and length.
 constexpr qint64 kMinItemBytes = 4;
+// Any text takes at least its length byte (an empty 8-bit text).
+constexpr qint64 kMinTextBytes = 1;
 // Room for this many items per entry is made up front: a day's meal
 // rarely has more, and growing the array as items arrive would copy it
 // again and again.
@@ -46,8 +48,14 @@ public:
     }
 
     // A table's entry count, and a loader with room for that many entries
-    // where the rest of the input can hold them.
-    int32_t readEntryCount() { return m_archive.readInt32(); }
+    // where the rest of the input can hold them. A count the rest of the
+    // input cannot hold ends the read at once.
+    int32_t readEntryCount()
+    {
+        const int32_t count = m_archive.readInt32();
+        m_archive.requireRoom(qint64(count) * kMinEntryBytes);
+        return count;
+    }
     MealTable::Loader loaderFor(int32_t entryCount)
     {
         qsizetype reserve = std::max<int32_t>(entryCount, 0);
@@ -101,6 +109,7 @@ private:
         const auto beginEntry = [&](const auto &key) { kept = loader.beginEntry(key); };
         readTexts(1, beginEntry, [&] { readLongText(beginEntry); });
         const int32_t itemCount = m_archive.readInt32();
+        m_archive.requireRoom(qint64(itemCount) * kMinTextBytes);
         const auto keepItem = [&](const auto &name) { loader.addItem(name); };
         if (kept)
             readTexts(itemCount, keepItem, [&] { readLongText(keepItem); });

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <numeric>
-#include <vector>
 
 namespace {
 
@@ -90,23 +88,44 @@ qsizetype malformedUtf8At(const QByteArray &bytes)
     return -1;
 }
 
+// The UTF-16 code units that the well-formed UTF-8 of bytes decodes to.
+qsizetype utf16Length(QByteArrayView bytes)
+{
+    qsizetype units = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        // A lead byte starts a character; one of four bytes needs two units.
+        units += (byte < 0x80 || byte >= 0xC0) + (byte >= 0xF0);
+    }
+    return units;
+}
+
+// The bytes of the well-formed UTF-8 character that starts with lead.
+qsizetype utf8SequenceLength(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
 // A small strict JSON reader: QJsonDocument turns escaped lone surrogates
-// into U+FFFD, which would lose exactly the texts the export protects.
+// into U+FFFD, which would lose exactly the texts the export protects. It
+// reads the well-formed UTF-8 where it lies and puts entries straight into
+// the tables, so that memory stays near the size of the input; positions
+// in messages count UTF-16 code units, as an editor's do.
 class JsonReader
 {
 public:
-    explicit JsonReader(const QByteArray &json) : m_text(QString::fromUtf8(json)) {}
+    explicit JsonReader(QByteArrayView json) : m_json(json) {}
 
     std::optional<MealLog> readLog(QString &error)
     {
         MealLog log;
         PerMeal<bool> seen;
-        if (!expect(u'{'))
+        if (!expect('{'))
             return failed(error);
-        if (!peekIs(u'}')) {
+        if (!peekIs('}')) {
             do {
                 QString name;
-                if (!readString(name) || !expect(u':'))
+                if (!readString(name) || !expect(':'))
                     return failed(error);
                 const auto meal = std::find_if(kMeals.begin(), kMeals.end(), [&name](Meal m) {
                     return name == mealJsonName(m);
@@ -120,12 +139,12 @@ public:
                 seen[*meal] = true;
                 if (!readTable(log.table(*meal)))
                     return failed(error);
-            } while (accept(u','));
+            } while (accept(','));
         }
-        if (!expect(u'}'))
+        if (!expect('}'))
             return failed(error);
         skipSpace();
-        if (m_pos != m_text.size()) {
+        if (m_pos != m_json.size()) {
             m_error = QStringLiteral("text after the end of the log");
             return failed(error);
         }
@@ -141,140 +160,177 @@ public:
 private:
     std::nullopt_t failed(QString &error)
     {
-        error = QStringLiteral("JSON error at character %1: %2").arg(m_pos).arg(m_error);
+        error = QStringLiteral("JSON error at character %1: %2")
+                    .arg(utf16Length(m_json.first(m_pos)))
+                    .arg(m_error);
         return std::nullopt;
     }
 
     void skipSpace()
     {
-        while (m_pos < m_text.size()
-               && (m_text[m_pos] == u' ' || m_text[m_pos] == u'\t' || m_text[m_pos] == u'\n'
-                   || m_text[m_pos] == u'\r'))
+        while (m_pos < m_json.size()
+               && (m_json[m_pos] == ' ' || m_json[m_pos] == '\t' || m_json[m_pos] == '\n'
+                   || m_json[m_pos] == '\r'))
             ++m_pos;
     }
-    bool peekIs(char16_t c)
+    bool peekIs(char c)
     {
         skipSpace();
-        return m_pos < m_text.size() && m_text[m_pos] == c;
+        return m_pos < m_json.size() && m_json[m_pos] == c;
     }
-    bool accept(char16_t c)
+    bool accept(char c)
     {
         if (!peekIs(c))
             return false;
         ++m_pos;
         return true;
     }
-    bool expect(char16_t c)
+    bool expect(char c)
     {
         if (accept(c))
             return true;
-        m_error = QStringLiteral("expected '%1'").arg(QChar(c));
+        m_error = QStringLiteral("expected '%1'").arg(QLatin1Char(c));
         return false;
     }
 
-    // Keys may come in any order: they are gathered, sorted once and then
-    // checked for repeats, so that n keys take O(n log n) in any order.
+    // Keys may come in any order; the table's loader sorts them once. Of
+    // all repeats, the one read first is reported, after the rest of the
+    // table has been checked, as a reader that gathered the table would.
     bool readTable(MealTable &table)
     {
-        if (!expect(u'{'))
+        if (!expect('{'))
             return false;
-        std::vector<MealTable::Entry> entries;
-        std::vector<qsizetype> ends; // where each entry's text ends, for the message
-        if (!accept(u'}')) {
+        MealTable::Loader loader(0, 0);
+        std::optional<qsizetype> repeatEnd;
+        QString repeatedKey;
+        if (!accept('}')) {
             do {
-                QString key;
-                if (!readString(key) || !expect(u':'))
+                if (!readString(m_key) || !expect(':'))
                     return false;
-                ItemList items;
-                if (!readItems(items))
+                const bool kept = loader.beginEntry(QStringView(m_key));
+                if (!kept && !repeatEnd)
+                    repeatedKey = m_key;
+                if (!readItems(kept ? &loader : nullptr))
                     return false;
-                entries.push_back({std::move(key), std::move(items)});
-                ends.push_back(m_pos);
-            } while (accept(u','));
-            if (!expect(u'}'))
+                if (!kept && !repeatEnd)
+                    repeatEnd = m_pos;
+            } while (accept(','));
+            if (!expect('}'))
                 return false;
         }
-        std::vector<size_t> order(entries.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        // Stable, so that equal keys stay in the order they were read.
-        std::stable_sort(order.begin(), order.end(), [&entries](size_t a, size_t b) {
-            return compareMealKeys(entries[a].key, entries[b].key) < 0;
-        });
-        // Of all repeats, the one read first is reported, as a reader that
-        // stopped there would.
-        size_t repeat = entries.size();
-        for (size_t i = 1; i < order.size(); ++i) {
-            if (compareMealKeys(entries[order[i - 1]].key, entries[order[i]].key) == 0)
-                repeat = std::min(repeat, order[i]);
-        }
-        if (repeat < entries.size()) {
-            m_pos = ends[repeat];
-            m_error = QStringLiteral("date key %1 given twice").arg(quoted(entries[repeat].key));
+        if (repeatEnd) {
+            m_pos = *repeatEnd;
+            m_error = QStringLiteral("date key %1 given twice").arg(quoted(repeatedKey));
             return false;
         }
-        // In ascending order each entry goes to the end of the table.
-        for (const size_t index : order)
-            table.AddMealList(entries[index].key, entries[index].items);
+        table = loader.finish();
         return true;
     }
 
-    bool readItems(ItemList &items)
+    // Reads an entry's items into loader, or past them where it is null.
+    bool readItems(MealTable::Loader *loader)
     {
-        if (!expect(u'['))
+        if (!expect('['))
             return false;
-        if (accept(u']'))
+        if (accept(']'))
             return true;
         do {
-            QString item;
-            if (!readString(item))
+            if (!readString(m_item))
                 return false;
-            items.append(item);
-        } while (accept(u','));
-        return expect(u']');
+            if (loader)
+                loader->addItem(QStringView(m_item));
+        } while (accept(','));
+        return expect(']');
+    }
+
+    // Moves past count characters, as UTF-16 counts them, where that many
+    // are left.
+    void skipUnits(qsizetype count)
+    {
+        qsizetype at = m_pos;
+        for (qsizetype units = 0; units < count; ++at) {
+            if (at >= m_json.size())
+                return;
+            const auto byte = static_cast<unsigned char>(m_json[at]);
+            units += (byte < 0x80 || byte >= 0xC0) + (byte >= 0xF0);
+        }
+        while (at < m_json.size() && (static_cast<unsigned char>(m_json[at]) & 0xC0) == 0x80)
+            ++at;
+        m_pos = at;
     }
 
     bool readHex4(char16_t &unit)
     {
-        if (m_pos + 4 > m_text.size())
-            return false;
-        bool ok = false;
-        unit = char16_t(m_text.sliced(m_pos, 4).toUShort(&ok, 16));
+        unit = 0;
         for (qsizetype i = 0; i < 4; ++i) {
-            if (!isxdigit(static_cast<unsigned char>(m_text[m_pos + i].toLatin1())))
-                ok = false;
+            const char c = m_pos + i < m_json.size() ? m_json[m_pos + i] : '\0';
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) {
+                skipUnits(4);
+                return false;
+            }
+            unit = char16_t(unit << 4 | digit);
         }
         m_pos += 4;
-        return ok;
+        return true;
     }
 
+    // Appends the well-formed UTF-8 character at m_pos to out.
+    void takeCharacter(QString &out)
+    {
+        const auto lead = static_cast<unsigned char>(m_json[m_pos]);
+        const qsizetype length = utf8SequenceLength(lead);
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (qsizetype k = 1; k < length; ++k)
+            code = code << 6 | (static_cast<unsigned char>(m_json[m_pos + k]) & 0x3F);
+        m_pos += length;
+        if (QChar::requiresSurrogates(code)) {
+            out.append(QChar(QChar::highSurrogate(code)));
+            out.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            out.append(QChar(char16_t(code)));
+        }
+    }
+
+    // Reads a string into out, whose room is kept from text to text.
     bool readString(QString &out)
     {
-        if (!expect(u'"'))
+        if (!expect('"'))
             return false;
-        out.clear();
-        while (m_pos < m_text.size()) {
-            const char16_t c = m_text[m_pos++].unicode();
-            if (c == u'"')
+        out.resize(0);
+        while (m_pos < m_json.size()) {
+            const auto c = static_cast<unsigned char>(m_json[m_pos]);
+            if (c == '"') {
+                ++m_pos;
                 return true;
+            }
             if (c < 0x20) {
+                ++m_pos;
                 m_error = QStringLiteral("control character in a string");
                 return false;
             }
-            if (c != u'\\') {
-                out.append(QChar(c));
+            if (c != '\\') {
+                takeCharacter(out);
                 continue;
             }
-            if (m_pos >= m_text.size())
+            if (++m_pos >= m_json.size())
                 break;
-            const char16_t e = m_text[m_pos++].unicode();
+            const char e = m_json[m_pos];
+            // The character after a backslash is counted whatever it is.
+            if (e != 'u')
+                skipUnits(1);
             switch (e) {
-            case u'"': case u'\\': case u'/': out.append(QChar(e)); break;
-            case u'b': out.append(u'\b'); break;
-            case u'f': out.append(u'\f'); break;
-            case u'n': out.append(u'\n'); break;
-            case u'r': out.append(u'\r'); break;
-            case u't': out.append(u'\t'); break;
-            case u'u': {
+            case '"': case '\\': case '/': out.append(QLatin1Char(e)); break;
+            case 'b': out.append(u'\b'); break;
+            case 'f': out.append(u'\f'); break;
+            case 'n': out.append(u'\n'); break;
+            case 'r': out.append(u'\r'); break;
+            case 't': out.append(u'\t'); break;
+            case 'u': {
+                ++m_pos;
                 char16_t unit;
                 if (!readHex4(unit)) {
                     m_error = QStringLiteral("bad \\u escape");
@@ -292,9 +348,11 @@ private:
         return false;
     }
 
-    QString m_text;
+    QByteArrayView m_json;
     qsizetype m_pos = 0;
     QString m_error;
+    QString m_key;
+    QString m_item;
 };
 
 } // namespace

@@ -98,7 +98,9 @@ int createBeside(int folder, const QByteArray &name, mode_t mode, QByteArray &cr
 }
 
 // Gives the new file the old one's owner, group and mode. Returns 0, the
-// error number of a failure, or -1 when owner or group could not be kept.
+// error number of a failure, or -1 when the owner could not be kept. The
+// user's own file in a group the user is not in cannot keep its group:
+// the system refuses that (EPERM), and the file is no other user's.
 int takeOwnerAndMode(int fd, const struct stat &old)
 {
     struct stat now{};
@@ -113,11 +115,13 @@ int takeOwnerAndMode(int fd, const struct stat &old)
         if (::fstat(fd, &now) != 0)
             return errno;
     }
-    const bool kept = now.st_uid == old.st_uid && now.st_gid == old.st_gid;
+    const bool ownerKept = now.st_uid == old.st_uid;
+    if (ownerKept && now.st_gid != old.st_gid)
+        return EPERM;
     // After the owner: changing it clears the setuid and setgid bits.
     if (::fchmod(fd, old.st_mode & 07777) != 0)
         return errno;
-    return kept ? 0 : -1;
+    return ownerKept ? 0 : -1;
 }
 
 // Makes the rename inside folder durable. Where the folder cannot be read,

@@ -201,6 +201,38 @@ TEST(CatalogText, OddTrailingByteOfUtf16IsMalformed)
     EXPECT_EQ(linesOf(utf16leWithMark(u"a\nb") + '\x2A'), (QStringList{"a", "b" + malformed}));
 }
 
+// A line much longer than a read's chunk is searched for its end once, not
+// again from its start with every chunk that arrives.
+TEST(CatalogText, LongLinesAreSearchedOnce)
+{
+    const QString longLine = QStringLiteral("長い名前:1").repeated(200'000);
+    const QString text = QStringLiteral("ご飯:252\n") + longLine + QStringLiteral("\n汁:30\n")
+                         + longLine;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-16", utf16leWithMark(text)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QStringList lines;
+        qint64 searched = -1;
+        EXPECT_EQ(readCatalogLines(
+                      buffer, [&lines](QStringView line) { lines.append(line.toString()); },
+                      &searched),
+                  CatalogTextRead::Ok);
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("ご飯:252"), longLine, QStringLiteral("汁:30"),
+                                      longLine}));
+        EXPECT_LE(searched, c.bytes.size());
+    }
+}
+
 TEST(CatalogText, RefusesBigEndianMark)
 {
     QBuffer buffer;

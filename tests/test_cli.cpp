@@ -20,6 +20,7 @@
 
 #include <array>
 #include <functional>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <string_view>
@@ -442,6 +443,7 @@ TEST_P(HostileInput, FailsCleanlyWithinLimits)
     QProcess feeder;
     RunOptions options{.timeoutMs = kTimeoutMs, .addressSpace = kAddressSpace};
     if (c.feeder) {
+        feeder.setWorkingDirectory(m_dir.path());
         feeder.setProgram(QStringLiteral("/bin/sh"));
         feeder.setArguments({QStringLiteral("-c"), QLatin1String(c.feeder)});
         options.feeder = &feeder;
@@ -461,6 +463,22 @@ QString makeFifo(const QString &path)
 {
     EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
     return path;
+}
+
+// A folder deleted while this process keeps it open, named as the program
+// sees it: the way a removed current folder is seen. The last one made
+// stays open until the next.
+QString deletedFolder(const QString &dir)
+{
+    static int held = -1;
+    if (held >= 0)
+        ::close(held);
+    const QByteArray folder = QFile::encodeName(dir + "/deleted");
+    EXPECT_EQ(::mkdir(folder.constData(), 0700), 0);
+    held = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(held, 0);
+    EXPECT_EQ(::rmdir(folder.constData()), 0);
+    return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(held);
 }
 
 QString catalogFile(const QString &catalog)
@@ -533,13 +551,67 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          1, "に正しくないパスが含まれています。"},
         // A pipe is still read; one that never ends stops at 1 GiB. Its
-        // entries all repeat the empty key, so only the cap can end it.
+        // 16 million entries of 16 million one-byte items all fit in that,
+        // and all repeat one key, so only the cap can end it.
         HostileInputCase{"EndlessPipe",
                          [](const QString &, const QString &) {
                              return QStringList{"--export-json", "/dev/stdin"};
                          },
                          1, "/dev/stdin へのアクセス中に予期しないエラーが発生しました。",
-                         "printf '\\377\\377\\377\\177'; exec cat /dev/zero", true},
+                         "printf '\\001\\001\\001\\001'; exec tr '\\000' '\\001' < /dev/zero",
+                         true},
+        // Two thousand million entries cannot fit in what a pipe may give.
+        HostileInputCase{"EndlessPipeCountingTooManyEntries",
+                         [](const QString &, const QString &) {
+                             return QStringList{"--export-json", "/dev/stdin"};
+                         },
+                         1, kNotAFormat, "printf '\\377\\377\\377\\177'; exec cat /dev/zero"},
+        // The same pseudo-random bytes over and over: a count or a length
+        // soon claims more than can follow.
+        HostileInputCase{"EndlessRandomPipe",
+                         [](const QString &dir, const QString &) {
+                             QFile file(dir + "/random.bin");
+                             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                             std::mt19937 random(20261217);
+                             QByteArray block(1 << 20, Qt::Uninitialized);
+                             for (char &byte : block)
+                                 byte = char(random());
+                             file.write(block);
+                             return QStringList{"--export-json", "/dev/stdin"};
+                         },
+                         1, kNotAFormat, "while cat random.bin; do :; done"},
+        HostileInputCase{"ImportFromFifoNobodyWrites",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--import-json", makeFifo(dir + "/log.json"),
+                                                dir + "/out.pmr"};
+                         },
+                         1, "JSON error at character 0: expected '{'"},
+        HostileInputCase{"ImportFromDevZero",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--import-json", "/dev/zero", dir + "/out.pmr"};
+                         },
+                         1, "/dev/zero へのアクセスは拒否されました。"},
+        HostileInputCase{"ImportFromDevUrandom",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--import-json", "/dev/urandom", dir + "/out.pmr"};
+                         },
+                         1, "/dev/urandom へのアクセスは拒否されました。"},
+        HostileInputCase{"ImportFromFolder",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--import-json", dir, dir + "/out.pmr"};
+                         },
+                         1, "に正しくないパスが含まれています。"},
+        HostileInputCase{"ImportFromDeletedFolder",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--import-json", deletedFolder(dir),
+                                                dir + "/out.pmr"};
+                         },
+                         1, "が見つかりませんでした。"},
+        HostileInputCase{"RecordDeletedFolder",
+                         [](const QString &dir, const QString &) {
+                             return QStringList{"--export-json", deletedFolder(dir)};
+                         },
+                         1, "が見つかりませんでした。"},
         // 10 million entries of one key in 50 MB: only the first is kept.
         HostileInputCase{"TenMillionRepeatedKeys",
                          [](const QString &dir, const QString &) {

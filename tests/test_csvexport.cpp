@@ -83,6 +83,7 @@ TEST(CsvExport, QuotesOnlyWhatNeedsIt)
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"line\r\nbreak", "\"line\r\nbreak\""},
         {"cr\ronly", "\"cr\ronly\""},
+        {"lf\nonly", "\"lf\nonly\""},
         {" spaced ", " spaced "},
     };
     for (const auto &c : cases) {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cctype>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +130,35 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, DiskChange, ::testing::ValuesIn(kChanges),
                                              [](char c) { return !std::isalnum(uchar(c)); }, '_');
                              return name;
                          });
+
+// A log opened from a pipe: the write that brought it through moves the
+// pipe's times, which is no change by another program; a file put in its
+// place is.
+TEST(DiskSnapshot, PipeWrittenThroughIsUnchanged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.pmr"));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    const DiskSnapshot snapshot = DiskSnapshot::take(path);
+    // Later than the clock's tick, so that the write's time is another.
+    QThread::msleep(20);
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int writer = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(::write(writer, "log", 3), 3);
+    char read[3];
+    EXPECT_EQ(::read(reader, read, 3), 3);
+    ::close(writer);
+    ::close(reader);
+    EXPECT_TRUE(snapshot.stillMatches(path));
+
+    ASSERT_EQ(::unlink(name.constData()), 0);
+    ASSERT_TRUE(writeFile(path, QByteArray()));
+    EXPECT_FALSE(snapshot.stillMatches(path));
+}
 
 // A log read ahead gives what an open gives, failures included, and its
 // snapshot is of the file as it was read.

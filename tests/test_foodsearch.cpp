@@ -20,7 +20,7 @@ FoodCatalog sampleCatalog()
         QStringLiteral("さばの味噌煮:250\nハンバーグ:400\nチーズハンバーグ:480\nBLTサンド:350\n")
             .toUtf8(),
         QStringLiteral("わかめの酢の物:30\nほうれん草のおひたし:\n").toUtf8(),
-        QStringLiteral("わかめの味噌汁:30\n豆腐の味噌汁:50\n").toUtf8(),
+        QStringLiteral("わかめの味噌汁:30\n豆腐の味噌汁:50\nヴィシソワーズ:180\n").toUtf8(),
     });
     EXPECT_TRUE(loaded);
     return catalog;
@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                  names({u"ハンバーグ", u"チーズハンバーグ"})},
         FindCase{"KatakanaFindsHiragana", QStringLiteral("ワカメ"), {},
                  names({u"わかめの酢の物", u"わかめの味噌汁"})},
+        // ヴ is the last katakana but two with a hiragana of its own.
+        FindCase{"HiraganaFindsKatakanaVu", QStringLiteral("ゔぃしそわーず"), {},
+                 names({u"ヴィシソワーズ"})},
         FindCase{"HalfWidthKatakanaQuery", QStringLiteral("ﾊﾝﾊﾞｰｸﾞ"), {},
                  names({u"ハンバーグ", u"チーズハンバーグ"})},
         FindCase{"HalfWidthKatakanaName", QStringLiteral("かれー"), {}, names({u"ｶﾚｰﾗｲｽ"})},

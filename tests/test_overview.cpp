@@ -342,6 +342,7 @@ TEST(DailyTarget, WrittenValueReadsBackAndChangesAreSignalled)
     target.setKcal(1800);
     target.setKcal(1800); // no change, no signal
     target.setKcal(9000);
+    target.setKcal(12000); // clamped to the same maximum: no change, no signal
     EXPECT_EQ(signalled, (std::vector<int>{1800, DailyTarget::kMaximum}));
     target.write(settings);
     DailyTarget readBack;

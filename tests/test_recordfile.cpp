@@ -1,4 +1,6 @@
 #include "archive.h"
+#include "loadlog.h"
+#include "readablefile.h"
 #include "recordfile.h"
 
 #include "test_support.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <functional>
 #include <string_view>
@@ -520,6 +523,66 @@ INSTANTIATE_TEST_SUITE_P(
                           .hex("61 00"),
                       RecordError::EndOfFile}),
     [](const ::testing::TestParamInfo<BadLengthCase> &info) { return info.param.name; });
+
+// A pipe is read up to kUnsizedInputCap bytes: a count or a length that
+// more than the rest of that can hold ends the read where it stands,
+// instead of after reading and holding what follows.
+TEST(RecordFile, ClaimsBeyondWhatAPipeMayHoldEndTheReadAtOnce)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray start;
+        char fill;
+    } cases[] = {
+        {"entry count", RecordBytes().i32(0x7FFFFFFF), '\0'},
+        {"item count", RecordBytes().i32(1).text(u"20240105").i32(0x7FFFFFFF), '\0'},
+        {"text length", RecordBytes().i32(1).hex(kEightBit32).u32(0x50000000u), 'a'},
+        {"length of a dropped item",
+         RecordBytes().i32(2).text(u"20240105").i32(0).text(u"20240105").i32(1).hex(kEightBit32)
+             .u32(0x50000000u),
+         'a'},
+    };
+    // 16 MB of a pipe that would go on: reading past them fails.
+    constexpr qsizetype kGiven = 16 * 1024 * 1024;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SequentialReader input(c.start + QByteArray(kGiven - c.start.size(), c.fill), kGiven);
+        MealLog log = sampleLog();
+        EXPECT_EQ(readRecords(input, log).error, RecordError::EndOfFile);
+        EXPECT_TRUE(isEmptyLog(log));
+        EXPECT_GT(input.bytesAvailable(), 0);
+    }
+}
+
+// What an open that failed is shown as. The system's own errors are real
+// only on a failing disk (EIO) or with another program holding the file,
+// so they are given here as the open would report them.
+TEST(OpenFailure, EachCauseHasTheNearestMessage)
+{
+    const struct
+    {
+        const char *name;
+        ReadableFile::Kind kind;
+        int systemError;
+        RecordError shown;
+    } cases[] = {
+        {"disk failing", ReadableFile::AccessDenied, EIO, RecordError::HardwareIO},
+        {"permission", ReadableFile::AccessDenied, EACCES, RecordError::AccessDenied},
+        {"busy", ReadableFile::AccessDenied, EBUSY, RecordError::SharingViolation},
+        {"too many open files", ReadableFile::AccessDenied, EMFILE, RecordError::AccessDenied},
+        {"deleted folder", ReadableFile::Deleted, 0, RecordError::FileNotFound},
+        {"folder", ReadableFile::BadPath, 0, RecordError::BadPath},
+        {"device", ReadableFile::Refused, 0, RecordError::AccessDenied},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadableFile opened;
+        opened.kind = c.kind;
+        opened.systemError = c.systemError;
+        EXPECT_EQ(openFailureCause(opened, QStringLiteral("/tmp/log.pmr")), c.shown);
+    }
+}
 
 // --- Counts and entries ----------------------------------------------------------------
 

@@ -206,18 +206,23 @@ TEST_F(SaveFile, OwnerGroupAndSetgidAreKeptOrTheReplaceIsAsked)
     {
         const char *name;
         bool asOtherUser;       // save as kOtherUser, a member of kOtherGroup
-        gid_t group;            // the old file's group; its owner is kOwner
+        uid_t owner;            // the old file's owner
+        gid_t group;            // and its group
         OwnerChange ownerChange;
         RecordError error;
         uid_t newOwner;
         gid_t newGroup;
     } cases[] = {
-        {"the administrator keeps owner and group", false, kGroup, OwnerChange::Refuse,
+        {"the administrator keeps owner and group", false, kOwner, kGroup, OwnerChange::Refuse,
          RecordError::None, kOwner, kGroup},
-        {"a member of the group is refused another's file", true, kOtherGroup,
+        {"a member of the group is refused another's file", true, kOwner, kOtherGroup,
          OwnerChange::Refuse, RecordError::OtherOwner, kOwner, kOtherGroup},
-        {"a member of the group allowed to take it keeps the group", true, kOtherGroup,
+        {"a member of the group allowed to take it keeps the group", true, kOwner, kOtherGroup,
          OwnerChange::Allow, RecordError::None, kOtherUser, kOtherGroup},
+        // The system refuses the user that group for the new file; the
+        // file is the user's own, not another user's.
+        {"the owner's file in a group the owner is not in", true, kOtherUser, kGroup,
+         OwnerChange::Refuse, RecordError::AccessDenied, kOtherUser, kGroup},
     };
     // The other user must reach the folder and write in it.
     ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
@@ -227,7 +232,7 @@ TEST_F(SaveFile, OwnerGroupAndSetgidAreKeptOrTheReplaceIsAsked)
         const QString file = path(QStringLiteral("log.pmr"));
         ASSERT_TRUE(writeBytes(file, oldBytes));
         const QByteArray name = QFile::encodeName(file);
-        ASSERT_EQ(::chown(name.constData(), kOwner, c.group), 0);
+        ASSERT_EQ(::chown(name.constData(), c.owner, c.group), 0);
         ASSERT_EQ(::chmod(name.constData(), 02664), 0);
 
         RecordStatus status;
