@@ -338,7 +338,7 @@ LogPreload::LogPreload(const QString &path)
     , m_result(std::async(std::launch::async, [path] {
         Result result;
         result.snapshot = DiskSnapshot::take(path);
-        result.loaded = loadLog(path, LoadBeside::WindowSetUp);
+        result.loaded = loadLog(path);
         return result;
     }))
 {

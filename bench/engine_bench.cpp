@@ -89,27 +89,28 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Wall time is what the figures report; the thread's CPU time of the last
+// Wall time is what the figures report; the process's CPU time of the last
 // timed step is kept beside it, as a check when other processes load the
 // machine (for I/O-bound steps it leaves out the waiting, so it is lower).
+// The whole process's, so that work a step hands to other threads counts.
 double g_lastCpuSeconds = 0;
 
-double threadCpuSeconds()
+double processCpuSeconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 class Stopwatch
 {
 public:
-    Stopwatch() : m_cpu(threadCpuSeconds()), m_wall(Clock::now()) {}
+    Stopwatch() : m_cpu(processCpuSeconds()), m_wall(Clock::now()) {}
     // Wall seconds since construction; the CPU seconds go to g_lastCpuSeconds.
     double stop()
     {
         const double wall = secondsSince(m_wall);
-        g_lastCpuSeconds = threadCpuSeconds() - m_cpu;
+        g_lastCpuSeconds = processCpuSeconds() - m_cpu;
         return wall;
     }
 

@@ -55,30 +55,6 @@ bool ArchiveReader::refill()
     return got > 0;
 }
 
-void ArchiveReader::fillTo(qsizetype size)
-{
-    // The bytes not yet consumed move to the buffer's start and more are
-    // read behind them.
-    if (m_buffer.size() < kReadBlockSize)
-        m_buffer.resize(kReadBlockSize);
-    char *buffer = m_buffer.data();
-    const qsizetype kept = m_end - m_pos;
-    if (kept > 0)
-        std::memmove(buffer, m_data + m_pos, size_t(kept));
-    m_bufferStart += m_pos;
-    m_data = buffer;
-    m_pos = 0;
-    m_end = kept;
-    while (m_end < std::min(size, kReadBlockSize)) {
-        const qint64 got = m_device.read(buffer + m_end, kReadBlockSize - m_end);
-        if (got < 0)
-            fail(RecordError::FileGeneric);
-        if (got == 0)
-            break;
-        m_end += qsizetype(got);
-    }
-}
-
 void ArchiveReader::readExact(void *out, qsizetype size)
 {
     auto *dest = static_cast<char *>(out);

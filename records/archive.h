@@ -77,21 +77,6 @@ public:
     {
         m_pos = at - reinterpret_cast<const unsigned char *>(m_data);
     }
-    // The window, holding at least size bytes (at most a block's worth)
-    // unless the device ends first.
-    Window peek(qsizetype size)
-    {
-        if (m_end - m_pos < size)
-            fillTo(size);
-        return bufferedWindow();
-    }
-    bool atEnd()
-    {
-        const Window window = peek(1);
-        return window.begin == window.end;
-    }
-    // How many bytes this reader has consumed.
-    qint64 consumed() const { return m_bufferStart + m_pos; }
     // Consumes size bytes, or throws EndOfFile.
     void skip(qint64 size);
 
@@ -107,8 +92,9 @@ private:
         readExact(out, size);
     }
     qint64 remainingAtMost() const;
+    // How many bytes this reader has consumed.
+    qint64 consumed() const { return m_bufferStart + m_pos; }
     bool refill();
-    void fillTo(qsizetype size);
     void readExact(void *out, qsizetype size);
 
     QIODevice &m_device;

@@ -5,15 +5,6 @@
 
 namespace {
 
-// From this size on (about twenty years of meals), a file is read on two
-// threads. Below it the whole read takes a few milliseconds, and starting a
-// thread and joining the parts costs about what the second thread saves.
-constexpr qint64 kTablesAtOnceFrom = 2 * 1024 * 1024;
-// Beside the window's set-up the second thread takes a CPU from the window:
-// the first frame with a 100-year log (9 MB) came sooner with the log read
-// on one thread, and only from a few hundred years on later.
-constexpr qint64 kTablesAtOnceBesideWindowFrom = 16 * 1024 * 1024;
-
 // Passes reads through until limit bytes have gone by, then fails, so that
 // an endless pipe ends the read instead of filling memory.
 class CappedInput : public QIODevice
@@ -45,7 +36,7 @@ private:
     qint64 m_left;
 };
 
-RecordStatus load(const QString &path, MealLog &log, bool *wasOpened, qint64 tablesAtOnceFrom)
+RecordStatus load(const QString &path, MealLog &log, bool *wasOpened)
 {
     const ReadableFile opened = openReadable(path);
     if (wasOpened)
@@ -53,9 +44,7 @@ RecordStatus load(const QString &path, MealLog &log, bool *wasOpened, qint64 tab
     if (!opened.ok())
         return {openFailureCause(opened, path), path};
     QFile &file = *opened.file;
-    // Asked once: each size() of a file asks the system again.
-    const qint64 size = opened.kind == ReadableFile::Regular ? file.size() : -1;
-    if (size == 0) {
+    if (opened.kind == ReadableFile::Regular && file.size() == 0) {
         log.clear();
         return {};
     }
@@ -64,8 +53,6 @@ RecordStatus load(const QString &path, MealLog &log, bool *wasOpened, qint64 tab
     if (opened.kind == ReadableFile::Pipe) {
         CappedInput input(file, kUnsizedInputCap);
         status = readRecords(input, read);
-    } else if (size >= tablesAtOnceFrom) {
-        status = readRecordsAtOnce(file.handle(), size, read);
     } else {
         status = readRecords(file, read);
     }
@@ -134,14 +121,12 @@ RecordStatus readInputFile(const QString &path, QByteArray &bytes)
 
 RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
 {
-    return load(path, log, wasOpened, kTablesAtOnceFrom);
+    return load(path, log, wasOpened);
 }
 
-LoadedLog loadLog(const QString &path, LoadBeside beside)
+LoadedLog loadLog(const QString &path)
 {
     LoadedLog loaded;
-    loaded.status = load(path, loaded.log, &loaded.opened,
-                         beside == LoadBeside::WindowSetUp ? kTablesAtOnceBesideWindowFrom
-                                                           : kTablesAtOnceFrom);
+    loaded.status = load(path, loaded.log, &loaded.opened);
     return loaded;
 }

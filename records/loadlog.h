@@ -13,10 +13,6 @@
 // tells whether the file was opened (and so the failure is in its contents).
 RecordStatus loadLog(const QString &path, MealLog &log, bool *opened = nullptr);
 
-// What else the program does while a log is read. The window's set-up
-// keeps a CPU busy, so beside it only a large log is read on two threads.
-enum class LoadBeside { Nothing, WindowSetUp };
-
 // What reading a record file gave: the log (empty on failure), the status,
 // and whether the file could be opened.
 struct LoadedLog
@@ -25,7 +21,7 @@ struct LoadedLog
     RecordStatus status;
     bool opened = false;
 };
-LoadedLog loadLog(const QString &path, LoadBeside beside = LoadBeside::Nothing);
+LoadedLog loadLog(const QString &path);
 
 struct ReadableFile;
 // The cause shown for a file that openReadable did not open.

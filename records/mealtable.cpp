@@ -407,35 +407,6 @@ bool MealTable::Loader::beginEntry(const QString &key)
     return begin(QStringView(key), key);
 }
 
-bool MealTable::Loader::append(Loader &&rest)
-{
-    const std::vector<Slot> &later = rest.m_table.m_entries;
-    if (later.empty())
-        return true;
-    // rest began with no key before its first, so it took its keys as this
-    // loader would have only where they are plain and go on ascending from
-    // this loader's last key. (The code of a key that is not a plain date
-    // lies above every date's.)
-    const std::vector<Slot> &entries = m_table.m_entries;
-    if (!m_ascending || !rest.m_ascending || !rest.m_table.m_otherKeys.empty()
-        || (!entries.empty() && entries.back().key >= later.front().key))
-        return false;
-    // Names new to this loader get their ids in the order rest met them,
-    // as they would have here.
-    const NamePool &restNames = rest.m_table.m_names;
-    std::vector<uint32_t> ids(size_t(restNames.size()));
-    for (size_t id = 0; id < ids.size(); ++id)
-        ids[id] = m_table.m_names.intern(restNames.names()[id]);
-    const auto itemBase = uint32_t(m_table.m_items.size());
-    for (const Slot &slot : later)
-        m_table.m_entries.push_back(Slot{slot.key, slot.first + itemBase, slot.count});
-    const std::vector<uint32_t> &laterItems = rest.m_table.m_items;
-    m_table.m_items.resize(itemBase + laterItems.size());
-    std::transform(laterItems.begin(), laterItems.end(), m_table.m_items.begin() + itemBase,
-                   [&ids](uint32_t id) { return ids[id]; });
-    return true;
-}
-
 MealTable MealTable::Loader::finish()
 {
     std::vector<Slot> &entries = m_table.m_entries;

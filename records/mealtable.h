@@ -337,11 +337,6 @@ public:
     // Adds an item to the entry begun last.
     void addItem(QStringView name) { add(m_table.m_names.intern(name)); }
     void addItem(const QString &name) { add(m_table.m_names.intern(name)); }
-    // Takes the entries that rest read from where this loader's input
-    // stopped, as though this loader had read them. Where that could give
-    // another result (keys out of order, or keys that are not plain dates)
-    // it takes nothing and returns false.
-    bool append(Loader &&rest);
     MealTable finish();
 
 private:

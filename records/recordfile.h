@@ -13,10 +13,3 @@ RecordStatus writeRecords(QIODevice &device, const MealLog &log);
 // tables hold exactly the file's entries; on failure they are empty. Bytes
 // after the dinner table are ignored.
 RecordStatus readRecords(QIODevice &device, MealLog &log);
-
-// Reads the record file of fileSize bytes open as fd, with the result
-// readRecords gives, but on two threads: a second one reads from the first
-// entry after offset secondFrom (the middle where it is -1) to the end,
-// while this one reads up to there. The descriptor's position is neither
-// used nor moved.
-RecordStatus readRecordsAtOnce(int fd, qint64 fileSize, MealLog &log, qint64 secondFrom = -1);

@@ -25,8 +25,8 @@ QByteArray recordBytes(const MealLog &log)
     return buffer.data();
 }
 
-// 35 years of meals: over 2 MiB of records, enough that loading reads the
-// file on two threads.
+// 35 years of meals: over 2 MiB of records, many times the reader's
+// buffer.
 MealLog largeLog()
 {
     const QString names[] = {QStringLiteral("ごはん"),   QStringLiteral("みそ汁"),

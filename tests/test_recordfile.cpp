@@ -22,7 +22,6 @@
 #endif
 
 using namespace std::literals;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -63,15 +62,15 @@ RecordStatus readFromSequential(const QByteArray &bytes, MealLog &log)
     return readRecords(device, log);
 }
 
-// Reads bytes from a file on two threads, the second from its middle.
-RecordStatus readFromFileAtOnce(const QByteArray &bytes, MealLog &log)
+// Reads bytes from a file, whose size the reader asks the system.
+RecordStatus readFromFile(const QByteArray &bytes, MealLog &log)
 {
     QTemporaryFile file;
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush() || !file.seek(0)) {
         ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
         return {RecordError::FileGeneric, {}};
     }
-    return readRecordsAtOnce(file.handle(), file.size(), log);
+    return readRecords(file, log);
 }
 
 using ReadFunction = RecordStatus (*)(const QByteArray &, MealLog &);
@@ -82,7 +81,7 @@ struct ReadPath
 };
 const ReadPath kReadPaths[] = {{"buffer", readFromBuffer},
                                {"sequential device", readFromSequential},
-                               {"file, tables at once", readFromFileAtOnce}};
+                               {"file", readFromFile}};
 
 // A record with one breakfast entry whose key is given as raw bytes, with
 // the single item "x" after it: a key read with the wrong length leaves the
@@ -767,134 +766,6 @@ TEST(RecordFile, HugeCountsWithFewEntriesEndTheFile)
         }
     }
 }
-
-// --- Reading a file from two places at once -----------------------------------------------
-
-// A table of count entries on consecutive days from first. The entry of the
-// i-th day holds i % 4 items, taken in turn from names, so that names keep
-// appearing for the first time all through the table.
-QByteArray datedTable(QDate first, int count, const QStringList &names)
-{
-    RecordBytes bytes;
-    bytes.i32(count);
-    qsizetype next = 0;
-    for (int day = 0; day < count; ++day) {
-        bytes.text(first.addDays(day).toString(u"yyyyMMdd"));
-        bytes.i32(day % 4);
-        for (int item = 0; item < day % 4; ++item)
-            bytes.text(names[next++ % names.size()]);
-    }
-    return bytes;
-}
-
-const QDate kNewYear(2024, 1, 1);
-const QStringList kMenu = {u"ご飯"_s, u"みそ汁"_s, u"焼き魚"_s, u"納豆"_s, u"パン"_s,
-                           u"サラダ"_s, u"スープ"_s, u"うどん"_s, u"カレー"_s, u"漬物"_s};
-
-QByteArray datedLog()
-{
-    return RecordBytes()
-        .raw(datedTable(kNewYear, 5, kMenu.mid(0, 4)))
-        .raw(datedTable(kNewYear, 11, kMenu))
-        .raw(datedTable(kNewYear.addDays(3), 6, kMenu.mid(4)));
-}
-
-struct TwoPlacesCase
-{
-    const char *name;
-    QByteArray file;
-};
-
-void PrintTo(const TwoPlacesCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-// readRecordsAtOnce has a second thread read from the first entry after an
-// offset whose bytes look like a date key. Wherever that is, and whatever
-// the bytes there really are, the result is the straight read's.
-class RecordReadFromTwoPlaces : public ::testing::TestWithParam<TwoPlacesCase>
-{
-};
-
-TEST_P(RecordReadFromTwoPlaces, ReadsWhatTheStraightReadReads)
-{
-    const QByteArray &bytes = GetParam().file;
-    MealLog expected;
-    const RecordError expectedError = readFromBuffer(bytes, expected).error;
-    QTemporaryFile file;
-    ASSERT_TRUE(file.open() && file.write(bytes) == bytes.size() && file.flush());
-    for (qint64 secondFrom = 0; secondFrom <= bytes.size(); ++secondFrom) {
-        SCOPED_TRACE(secondFrom);
-        MealLog log = sampleLog();
-        EXPECT_EQ(readRecordsAtOnce(file.handle(), bytes.size(), log, secondFrom).error,
-                  expectedError);
-        EXPECT_EQ(log, expected);
-        // No name read by a part that was not used stays behind.
-        for (const Meal meal : kMeals)
-            EXPECT_EQ(log.table(meal).nameCount(), expected.table(meal).nameCount());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, RecordReadFromTwoPlaces,
-    ::testing::Values(
-        TwoPlacesCase{"DatedTables", datedLog()},
-        TwoPlacesCase{"EmptyTablesAroundOne", RecordBytes()
-                                                  .i32(0)
-                                                  .raw(datedTable(kNewYear, 12, kMenu))
-                                                  .i32(0)},
-        // A key repeated in a row, where the second thread may start at the
-        // repeat; and keys out of order.
-        TwoPlacesCase{"RepeatedAndOutOfOrderKeys",
-                      RecordBytes()
-                          .raw(datedTable(kNewYear, 3, kMenu))
-                          .i32(5).text(kDay1).i32(1).text(u"a").text(kDay2).i32(1).text(u"b")
-                          .text(kDay2).i32(1).text(u"c").text(kDay3).i32(2).text(u"d").text(u"a")
-                          .text(u"20240301").i32(1).text(u"f")
-                          .i32(5).text(kDay2).i32(1).text(u"g").text(kDay1).i32(1).text(u"h")
-                          .text(kDay1).i32(1).text(u"i").text(kDay2).i32(1).text(u"j")
-                          .text(kDay3).i32(0)},
-        // Keys in UTF-16 that sort after the dates before them, and keys a
-        // second thread cannot tell from a table's count (8-bit ones).
-        TwoPlacesCase{"KeysThatAreNotDates",
-                      RecordBytes()
-                          .i32(4).text(kDay1).i32(1).text(u"a").hex("03 61 62 63").i32(1)
-                          .text(u"b").text(units(u"20240301\0x"sv)).i32(1).text(u"c")
-                          .text(u"20240302").i32(0)
-                          .i32(5).text(kDay1).i32(1).text(u"a").text(u"2024010A").i32(1)
-                          .text(u"b").text(kDay3).i32(0).text(u"abc").i32(1).text(u"c")
-                          .text(u"abd").i32(1).text(u"d")
-                          .raw(datedTable(kNewYear, 4, kMenu))},
-        // A name that holds a whole entry's bytes, the last of lunch: read
-        // from there, it ends where dinner's one entry would begin.
-        TwoPlacesCase{"NameHoldsAnEntrysBytes",
-                      RecordBytes()
-                          .raw(datedTable(kNewYear, 4, kMenu))
-                          .i32(2).text(kDay1).i32(1).text(u"a").text(kDay2).i32(2).text(u"a")
-                          .text(units(u"\uFEFF\u08FF20240110\0\0"sv))
-                          .i32(1).text(kDay3).i32(1).text(u"b")},
-        // An 8-bit key of odd length puts every later text at an odd offset.
-        TwoPlacesCase{"LaterTextsAtOddOffsets", RecordBytes()
-                                                    .i32(1).hex("03 61 62 63").i32(0)
-                                                    .raw(datedTable(kNewYear, 6, kMenu))
-                                                    .raw(datedTable(kNewYear, 6, kMenu))},
-        TwoPlacesCase{"EntryAfterDinner",
-                      RecordBytes().raw(datedLog()).text(kDay1).i32(1).text(u"x")},
-        // FF FE FF 41 is the tag of a short text as well as a count.
-        TwoPlacesCase{"CountLooksLikeATextsTag",
-                      RecordBytes()
-                          .raw(datedTable(kNewYear, 6, kMenu))
-                          .hex("FF FE FF 41")
-                          .raw(datedTable(kNewYear, 6, kMenu).mid(4))},
-        TwoPlacesCase{"RefusedLengthInDinner",
-                      RecordBytes()
-                          .raw(datedTable(kNewYear, 6, kMenu))
-                          .raw(datedTable(kNewYear, 6, kMenu))
-                          .i32(3).text(kDay1).i32(1).text(u"a").text(kDay2).i32(1)
-                          .hex(kUtf16Tag32).u32(0x80000000u).hex("61 00 62 00")},
-        TwoPlacesCase{"EndsInsideDinner", datedLog().chopped(5)}),
-    [](const ::testing::TestParamInfo<TwoPlacesCase> &info) { return info.param.name; });
 
 // --- Failures leave nothing behind -------------------------------------------------------
 

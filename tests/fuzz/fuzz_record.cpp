@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a record file. A read either fails and leaves an
-// empty log, or succeeds; reading the same bytes from a file, its tables at
-// the same time, gives the same result; a log read successfully writes back
-// to bytes that read to the same tables and write to the same bytes again.
+// empty log, or succeeds; reading the same bytes from a file gives the same
+// result, and from a stream that cannot tell its size the same log; a log read
+// successfully writes back to bytes that read to the same tables and write
+// to the same bytes again.
 // The read never needs more memory than the input and the entries and items
 // it keeps.
 
@@ -10,8 +11,11 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -62,17 +66,50 @@ RecordStatus read(const QByteArray &bytes, MealLog &log)
     return readRecords(buffer, log);
 }
 
-// The bytes as a file in memory, read on two threads, the second from the
-// first entry after secondFrom.
-RecordStatus readAtOnce(const QByteArray &bytes, MealLog &log, qint64 secondFrom)
+// The bytes as a file in memory, whose size the reader asks the system.
+RecordStatus readFromFile(const QByteArray &bytes, MealLog &log)
 {
     const int fd = memfd_create("record", MFD_CLOEXEC);
     fuzzsupport::check(fd >= 0, "a file in memory can be made");
-    fuzzsupport::check(::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size(),
+    fuzzsupport::check(::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
+                           && ::lseek(fd, 0, SEEK_SET) == 0,
                        "the file in memory takes the bytes");
-    const RecordStatus status = readRecordsAtOnce(fd, bytes.size(), log, secondFrom);
+    RecordStatus status;
+    {
+        QFile file;
+        fuzzsupport::check(file.open(fd, QIODevice::ReadOnly), "the file in memory opens");
+        status = readRecords(file, log);
+    }
     ::close(fd);
     return status;
+}
+
+// The bytes as a stream that cannot tell its size, as a pipe gives them.
+class Stream : public QIODevice
+{
+public:
+    explicit Stream(const QByteArray &bytes) : m_bytes(bytes) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *out, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_bytes.size() - m_pos);
+        std::memcpy(out, m_bytes.constData() + m_pos, size_t(count));
+        m_pos += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray &m_bytes;
+    qint64 m_pos = 0;
+};
+
+RecordStatus readFromStream(const QByteArray &bytes, MealLog &log)
+{
+    Stream stream(bytes);
+    return readRecords(stream, log);
 }
 
 } // namespace
@@ -108,12 +145,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    for (const qint64 secondFrom : {qint64(size / 4), qint64(size / 2), qint64(size * 3 / 4)}) {
-        MealLog readAtOnceLog;
-        fuzzsupport::check(readAtOnce(input, readAtOnceLog, secondFrom) == status
-                               && readAtOnceLog == log,
-                           "reading on two threads reads what reading straight through reads");
-    }
+    MealLog stale;
+    stale.m_dinner.ReplaceMealList(QStringLiteral("stale"), {QStringLiteral("entry")});
+    MealLog fileLog = stale;
+    fuzzsupport::check(readFromFile(input, fileLog) == status && fileLog == log,
+                       "a file reads as memory does");
+    // A stream cannot refuse a length beyond its end before reading up to
+    // there, and may meet another failure first: only the outcome agrees.
+    MealLog streamLog = stale;
+    fuzzsupport::check(readFromStream(input, streamLog).ok() == status.ok() && streamLog == log,
+                       "a stream reads as memory does");
 
     if (!status.ok()) {
         fuzzsupport::check(log == MealLog(), "a failed read leaves an empty log");
