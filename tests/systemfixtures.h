@@ -8,13 +8,16 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include <grp.h>
 #include <sys/mount.h>
@@ -148,4 +151,53 @@ private:
     gid_t m_groups[256];
     int m_groupCount = -1;
     bool m_active = false;
+};
+
+// A program that kOtherUser can run, for the object's life: the given one
+// where that user can reach it, else a copy in a new folder open to all
+// (a build in the administrator's own closed folder is out of its reach).
+// Empty when neither works; problem() says why then.
+class OtherUsersProgram
+{
+public:
+    explicit OtherUsersProgram(const QString &program)
+    {
+        if (runnable(program)) {
+            m_path = program;
+            return;
+        }
+        if (!m_problem.isEmpty())
+            return;
+        m_copyFolder.emplace();
+        const QString copy = m_copyFolder->filePath(QFileInfo(program).fileName());
+        if (!m_copyFolder->isValid()
+            || ::chmod(QFile::encodeName(m_copyFolder->path()).constData(), 0755) != 0
+            || !QFile::copy(program, copy) || ::chmod(QFile::encodeName(copy).constData(), 0755) != 0) {
+            m_problem = QStringLiteral("user %1 cannot reach %2, and it could not be copied to %3")
+                            .arg(kOtherUser)
+                            .arg(program, m_copyFolder->path());
+            return;
+        }
+        if (runnable(copy))
+            m_path = copy;
+        else if (m_problem.isEmpty())
+            m_problem = QStringLiteral("user %1 can run neither %2 nor its copy %3")
+                            .arg(kOtherUser)
+                            .arg(program, copy);
+    }
+
+    QString path() const { return m_path; }
+    QString problem() const { return m_problem; }
+
+private:
+    bool runnable(const QString &program)
+    {
+        AsOtherUser other;
+        m_problem = other.problem();
+        return m_problem.isEmpty() && ::access(QFile::encodeName(program).constData(), X_OK) == 0;
+    }
+
+    std::optional<QTemporaryDir> m_copyFolder;
+    QString m_path;
+    QString m_problem;
 };

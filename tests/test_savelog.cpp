@@ -91,9 +91,9 @@ struct ImportResult
 };
 
 // Runs the program's --import-json of json into target, with home as its
-// home and working folder.
+// home and working folder; as the other user when given that user's program.
 ImportResult runImport(const QString &home, const QString &json, const QString &target,
-                       bool asOtherUser = false)
+                       const OtherUsersProgram *asOtherUser = nullptr)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -107,12 +107,13 @@ ImportResult runImport(const QString &home, const QString &json, const QString &
             if (!becomeOtherUser())
                 ::_exit(126);
         });
-    process.start(QStringLiteral(POMARI_EXECUTABLE), {QStringLiteral("--import-json"), json, target});
+    process.start(asOtherUser ? asOtherUser->path() : QStringLiteral(POMARI_EXECUTABLE),
+                  {QStringLiteral("--import-json"), json, target});
     ImportResult result;
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
-        ADD_FAILURE() << "pomari did not finish";
+        ADD_FAILURE() << "pomari did not finish: " << process.errorString().toStdString();
         return result;
     }
     result.exitCode = process.exitCode();
@@ -657,7 +658,8 @@ protected:
     }
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    ImportResult runImport(const QString &json, const QString &target, bool asOtherUser) const
+    ImportResult runImport(const QString &json, const QString &target,
+                           const OtherUsersProgram *asOtherUser) const
     {
         return ::runImport(m_dir.path(), json, target, asOtherUser);
     }
@@ -676,7 +678,7 @@ TEST_P(ImportWrite, FailsWithTheCauseAndLeavesTheTargetAsItWas)
 
     std::optional<SmallDisk> disk;
     QString folder = path(QStringLiteral("out"));
-    bool asOtherUser = false;
+    std::optional<OtherUsersProgram> otherUsersProgram;
     if (c.target == Target::FullDisk) {
         disk.emplace(folder, newBytes.size() < 64 * 1024 ? 64 * 1024 : 4 * 1024 * 1024);
         if (!disk->problem().isEmpty())
@@ -707,10 +709,12 @@ TEST_P(ImportWrite, FailsWithTheCauseAndLeavesTheTargetAsItWas)
         ASSERT_TRUE(writeBytes(target, oldBytes));
         ASSERT_EQ(::chmod(name.constData(), c.target == Target::ReadOnlyFile ? 0444 : 0664), 0);
         // As the administrator the write bits do not count: run as a user.
-        asOtherUser = ::geteuid() == 0;
-        if (c.target == Target::OthersFile && !asOtherUser)
+        if (c.target == Target::OthersFile && ::geteuid() != 0)
             GTEST_SKIP() << "needs the administrator, to give a file to another user";
-        if (asOtherUser) {
+        if (::geteuid() == 0) {
+            otherUsersProgram.emplace(QStringLiteral(POMARI_EXECUTABLE));
+            if (!otherUsersProgram->problem().isEmpty())
+                GTEST_SKIP() << otherUsersProgram->problem().toStdString();
             const QByteArray folderName = QFile::encodeName(folder);
             ASSERT_EQ(::chown(folderName.constData(), kOtherUser, kOtherGroup), 0);
             ASSERT_EQ(::chown(name.constData(),
@@ -723,7 +727,8 @@ TEST_P(ImportWrite, FailsWithTheCauseAndLeavesTheTargetAsItWas)
     const struct stat before = statOf(target);
     const QStringList entries = entriesOf(folder);
 
-    const ImportResult result = runImport(json, target, asOtherUser);
+    const ImportResult result =
+        runImport(json, target, otherUsersProgram ? &*otherUsersProgram : nullptr);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, c.message.arg(target) + u'\n');
     const struct stat after = statOf(target);
