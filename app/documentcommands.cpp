@@ -208,7 +208,7 @@ bool DocumentCommands::saveTo(const QString &path)
         return false;
     }
     if (!status.durable)
-        Prompts::warn(m_dialogParent, notDurableMessage(status));
+        Prompts::warn(m_dialogParent, notDurableMessage(status.path));
     rememberRecent(path);
     return true;
 }
@@ -219,14 +219,14 @@ bool DocumentCommands::exportTo(const QString &title, const Prompts::FileType &t
     const QString path = Prompts::saveFileName(m_dialogParent, title, proposed, type);
     if (path.isEmpty())
         return false;
-    const RecordStatus status = writeFileAtomically(
+    const FileStatus status = writeFileAtomically(
         path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); });
     if (!status.ok()) {
-        Prompts::warn(m_dialogParent, saveFailureMessage(status));
+        Prompts::warn(m_dialogParent, fileFailureMessage(status));
         return false;
     }
     if (!status.durable)
-        Prompts::warn(m_dialogParent, notDurableMessage(status));
+        Prompts::warn(m_dialogParent, notDurableMessage(status.path));
     emit statusMessage(QStringLiteral("%1 に書き出しました。").arg(QDir::toNativeSeparators(path)));
     return true;
 }

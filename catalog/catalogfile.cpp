@@ -1,6 +1,6 @@
 #include "catalogfile.h"
 
-#include "savelog.h"
+#include "atomicfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,13 +173,13 @@ struct Pending
 // through the program's one checked atomic write. So every file's bytes are
 // on disk in its new file before any file is replaced; the renames follow,
 // the last file first. Returns the first failure.
-RecordStatus writeNested(const QList<Pending> &pending, qsizetype index, Destination destination)
+FileStatus writeNested(const QList<Pending> &pending, qsizetype index, Destination destination)
 {
     if (index == pending.size())
         return {};
     const QByteArray &bytes = pending[index].bytes;
-    RecordStatus inner;
-    const RecordStatus status = writeFileAtomically(
+    FileStatus inner;
+    const FileStatus status = writeFileAtomically(
         pending[index].path,
         [&](QIODevice &device) {
             if (device.write(bytes) != bytes.size())
@@ -247,7 +247,7 @@ saveCatalog(const QString &sourceDir, const CatalogTarget &target,
     // The copy of the installed catalog is the program's own: nothing put
     // in the user's folder by someone else is written through.
     const Destination destination = target.copyAll ? Destination::ProgramOwn : Destination::UserChosen;
-    const RecordStatus status = writeNested(pending, 0, destination);
+    const FileStatus status = writeNested(pending, 0, destination);
     if (status.ok())
         return std::nullopt;
     putBack(pending, destination);

@@ -193,7 +193,7 @@ int importJson(const QString &jsonPath, const QString &outPath)
     if (!status.ok())
         return fail(saveFailureMessage(status));
     if (!status.durable)
-        print(stderr, notDurableMessage(status) + u'\n');
+        print(stderr, notDurableMessage(status.path) + u'\n');
     return ExitOk;
 }
 

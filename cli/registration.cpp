@@ -1,6 +1,6 @@
 #include "registration.h"
 
-#include "savelog.h"
+#include "atomicfile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -91,10 +91,10 @@ bool writeFile(const QString &path, const QByteArray &contents, QString &error)
         error = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
         return false;
     }
-    const RecordStatus status = writeFileAtomically(
+    const FileStatus status = writeFileAtomically(
         path, [&contents](QIODevice &device) { return device.write(contents) == contents.size(); });
     if (!status.ok()) {
-        error = saveFailureMessage(status);
+        error = fileFailureMessage(status);
         return false;
     }
     return true;

@@ -1,6 +1,4 @@
-#include "savelog.h"
-
-#include "recordfile.h"
+#include "atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -268,13 +266,13 @@ private:
 
 } // namespace
 
-RecordStatus writeFileAtomically(const QString &path,
+FileStatus writeFileAtomically(const QString &path,
                                  const std::function<bool(QIODevice &)> &write,
                                  OwnerChange ownerChange, Destination destination)
 {
-    const auto failed = [&path](RecordError error) { return RecordStatus{error, path}; };
+    const auto failed = [&path](FileError error) { return FileStatus{error, path}; };
     if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return failed(RecordError::BadPath);
+        return failed(FileError::BadPath);
     const bool ownFile = destination == Destination::ProgramOwn;
     const QFileInfo targetInfo(ownFile ? path : linkTarget(path));
     const QByteArray target = QFile::encodeName(targetInfo.filePath());
@@ -282,42 +280,42 @@ RecordStatus writeFileAtomically(const QString &path,
     struct stat old{};
     const bool exists = (ownFile ? ::lstat(target.constData(), &old) : ::stat(target.constData(), &old)) == 0;
     if (!exists && errno != ENOENT)
-        return failed(recordErrorFromSystem(errno));
+        return failed(fileErrorFromSystem(errno));
     if (exists && ownFile) {
         switch (whyUnsafe(old)) {
         case UnsafeFile::None:
         case UnsafeFile::HardLinked:  // the rename gives the name a file of its own
             break;
         case UnsafeFile::OtherOwner:
-            return failed(RecordError::OtherOwner);
+            return failed(FileError::OtherOwner);
         case UnsafeFile::Link:
         case UnsafeFile::NotRegular:
-            return failed(RecordError::BadPath);
+            return failed(FileError::BadPath);
         }
     }
     // A device, a pipe or a folder is no log: replacing it would break what
     // uses it.
     if (exists && !S_ISREG(old.st_mode))
-        return failed(RecordError::BadPath);
+        return failed(FileError::BadPath);
     if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-        return failed(recordErrorFromSystem(errno));
+        return failed(fileErrorFromSystem(errno));
 
     // The new file is made, and removed on failure, through the folder
     // itself, so that none is left behind even when the folder is moved.
     const Descriptor folder(::open(QFile::encodeName(targetInfo.absolutePath()).constData(),
                                    O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
-        return failed(recordErrorFromSystem(errno));
+        return failed(fileErrorFromSystem(errno));
     removeStaleTemporaries(folder.get());
     QByteArray temporary;
     Descriptor file(createNewFile(folder.get(), exists ? 0600 : 0666, temporary));
     if (file.get() < 0)
-        return failed(recordErrorFromSystem(errno));
+        return failed(fileErrorFromSystem(errno));
     // Marks the file as this live run's for as long as it has a name other
     // than the target's. A file system without such locks leaves it
     // unmarked: then no run can take it for a dead run's either.
     ::flock(file.get(), LOCK_EX | LOCK_NB);
-    const auto discard = [&](RecordError error) {
+    const auto discard = [&](FileError error) {
         if (!temporary.isEmpty())
             ::unlinkat(folder.get(), temporary.constData(), 0);
         return failed(error);
@@ -326,39 +324,31 @@ RecordStatus writeFileAtomically(const QString &path,
     if (exists) {
         const int kept = takeOwnerAndMode(file.get(), old);
         if (kept > 0)
-            return discard(recordErrorFromSystem(kept));
+            return discard(fileErrorFromSystem(kept));
         if (kept < 0 && ownerChange == OwnerChange::Refuse)
-            return discard(RecordError::OtherOwner);
+            return discard(FileError::OtherOwner);
     }
     DescriptorWriter device(file.get());
     const bool written = write(device);
     if (device.systemError() != 0)
-        return discard(recordErrorFromSystem(device.systemError()));
+        return discard(fileErrorFromSystem(device.systemError()));
     if (!written)
-        return discard(RecordError::FileGeneric);
+        return discard(FileError::FileGeneric);
     // Errors of delayed writes surface at the sync or, on some file
     // systems, only at the close. A second descriptor keeps the file and
     // its lock through the rename.
     const Descriptor held(::dup(file.get()));
     if (held.get() < 0 || ::fsync(file.get()) != 0 || file.close() != 0)
-        return discard(recordErrorFromSystem(errno));
+        return discard(fileErrorFromSystem(errno));
     if (temporary.isEmpty()) {
         if (const int error = linkIntoFolder(held.get(), folder.get(), temporary))
-            return failed(recordErrorFromSystem(error));
+            return failed(fileErrorFromSystem(error));
     }
     if (::renameat(folder.get(), temporary.constData(), AT_FDCWD, target.constData()) != 0)
-        return discard(recordErrorFromSystem(errno));
+        return discard(fileErrorFromSystem(errno));
     if (syncFolder(folder.get()) != 0)
-        return RecordStatus{RecordError::None, path, false};
+        return FileStatus{FileError::None, path, false};
     return {};
-}
-
-RecordStatus saveLog(const QString &path, const MealLog &log, OwnerChange ownerChange,
-                     Destination destination)
-{
-    return writeFileAtomically(
-        path, [&log](QIODevice &device) { return writeRecords(device, log).ok(); }, ownerChange,
-        destination);
 }
 
 bool isTemporaryName(const QString &name)

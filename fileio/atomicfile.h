@@ -1,7 +1,6 @@
 #pragma once
 
-#include "mealtable.h"
-#include "recordstatus.h"
+#include "filestatus.h"
 
 #include <functional>
 
@@ -38,15 +37,10 @@ enum class Destination { UserChosen, ProgramOwn };
 // false when it fails for a reason of its own; the device's write errors are
 // found without it. When the file is in place but the folder could not be
 // synced the status is ok() but not durable.
-RecordStatus writeFileAtomically(const QString &path,
-                                 const std::function<bool(QIODevice &)> &write,
-                                 OwnerChange ownerChange = OwnerChange::Refuse,
-                                 Destination destination = Destination::UserChosen);
-
-// Writes log to path in the record layout, atomically as above.
-RecordStatus saveLog(const QString &path, const MealLog &log,
-                     OwnerChange ownerChange = OwnerChange::Refuse,
-                     Destination destination = Destination::UserChosen);
+FileStatus writeFileAtomically(const QString &path,
+                               const std::function<bool(QIODevice &)> &write,
+                               OwnerChange ownerChange = OwnerChange::Refuse,
+                               Destination destination = Destination::UserChosen);
 
 // Whether name is one the atomic write gives its new files for a moment.
 bool isTemporaryName(const QString &name);

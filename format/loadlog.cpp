@@ -58,7 +58,7 @@ RecordStatus load(const QString &path, MealLog &log, bool *wasOpened)
     }
     if (!status.ok()) {
         if (status.error == RecordError::FileGeneric)
-            status.error = classifyIoFailure(file);
+            status.error = recordError(classifyIoFailure(file));
         status.path = path;
         return status;
     }
@@ -72,7 +72,7 @@ RecordError openFailureCause(const ReadableFile &opened, const QString &path)
 {
     switch (opened.kind) {
     case ReadableFile::NotFound:
-        return classifyOpenFailure(path, false);
+        return recordError(classifyOpenFailure(path, false));
     case ReadableFile::Deleted:
         return RecordError::FileNotFound;
     case ReadableFile::BadPath:
@@ -80,7 +80,7 @@ RecordError openFailureCause(const ReadableFile &opened, const QString &path)
     case ReadableFile::AccessDenied:
         // The system's causes the messages tell apart; any other refusal
         // is shown as access denied.
-        if (const RecordError cause = recordErrorFromSystem(opened.systemError);
+        if (const RecordError cause = recordError(fileErrorFromSystem(opened.systemError));
             cause != RecordError::FileGeneric)
             return cause;
         return RecordError::AccessDenied;
@@ -110,7 +110,7 @@ RecordStatus readInputFile(const QString &path, QByteArray &bytes)
         read.resize(before + room);
         const qint64 got = input.read(read.data() + before, room);
         if (got < 0)
-            return {classifyIoFailure(file), path};
+            return {recordError(classifyIoFailure(file)), path};
         read.resize(before + got);
         if (got == 0)
             break;

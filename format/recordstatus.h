@@ -1,24 +1,26 @@
 #pragma once
 
-#include <QString>
+#include "filestatus.h"
 
-class QFileDevice;
-
-// Why reading or writing a record file failed. Each cause picks the message
-// the user sees; see openFailureMessage and saveFailureMessage.
+// Why reading or writing a record file failed: the file system's causes,
+// with the same values as FileError, and the record layout's own. Each
+// cause picks the message the user sees; see openFailureMessage and
+// saveFailureMessage.
 enum class RecordError {
-    None,
+    None = int(FileError::None),
+    FileNotFound = int(FileError::FileNotFound),
+    BadPath = int(FileError::BadPath),
+    AccessDenied = int(FileError::AccessDenied),
+    SharingViolation = int(FileError::SharingViolation),
+    DiskFull = int(FileError::DiskFull),
+    HardwareIO = int(FileError::HardwareIO),
+    FileGeneric = int(FileError::FileGeneric),
+    OtherOwner = int(FileError::OtherOwner),
     EndOfFile,        // the file ends inside a count, a length or a text
     BadFormat,        // a length the format refuses
-    FileNotFound,
-    BadPath,
-    AccessDenied,
-    SharingViolation,
-    DiskFull,
-    HardwareIO,
-    FileGeneric,      // the file failed for a reason not listed above
-    OtherOwner,       // saving would give another user's file to this one
 };
+
+constexpr RecordError recordError(FileError error) { return RecordError(int(error)); }
 
 struct RecordStatus
 {
@@ -32,21 +34,12 @@ struct RecordStatus
     bool operator==(const RecordStatus &) const = default;
 };
 
+inline RecordStatus recordStatus(const FileStatus &file)
+{
+    return {recordError(file.error), file.path, file.durable};
+}
+
 // The message shown when opening a log failed with this status.
 QString openFailureMessage(const RecordStatus &status);
 // The message shown when saving a log failed with this status.
 QString saveFailureMessage(const RecordStatus &status);
-// The warning shown when a file was saved but is not durable: a power cut
-// may still undo the save.
-QString notDurableMessage(const RecordStatus &status);
-
-// The cause of a failure to open the file at path.
-RecordError classifyOpenFailure(const QString &path, bool forWriting);
-// The cause of a failed read, write or commit on an open file.
-RecordError classifyIoFailure(const QFileDevice &file);
-// The cause behind a system error number (errno).
-RecordError recordErrorFromSystem(int systemError);
-
-// text with each control character written as \uXXXX, so that a message
-// naming a path or a key shows it instead of passing the raw character on.
-QString printableText(const QString &text);

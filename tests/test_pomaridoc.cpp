@@ -456,7 +456,7 @@ TEST(RecordMessages, FullDeviceIsDiskFull)
         GTEST_SKIP() << "no /dev/full";
     ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     EXPECT_FALSE(writeRecords(full, sampleLog()).ok());
-    EXPECT_EQ(classifyIoFailure(full), RecordError::DiskFull);
+    EXPECT_EQ(classifyIoFailure(full), FileError::DiskFull);
 }
 
 TEST(RecordMessages, FullDeviceThroughTheFileBuffer)
@@ -467,7 +467,7 @@ TEST(RecordMessages, FullDeviceThroughTheFileBuffer)
     ASSERT_TRUE(full.open(QIODevice::WriteOnly));
     full.write("20240105");
     EXPECT_FALSE(full.flush());
-    EXPECT_EQ(classifyIoFailure(full), RecordError::DiskFull);
+    EXPECT_EQ(classifyIoFailure(full), FileError::DiskFull);
 }
 
 } // namespace

@@ -139,25 +139,25 @@ TEST_F(SaveFile, FailedWriteKeepsTheOldBytesAndLeavesNothingBehind)
     const struct
     {
         const char *name;
-        RecordError error;
+        FileError error;
         // Writes to the new file; may change the world around it.
         std::function<bool(QIODevice &)> write;
         QString keptIn;  // the folder that holds the old file afterwards
     } cases[] = {
-        {"the writer gives up part-way", RecordError::FileGeneric,
+        {"the writer gives up part-way", FileError::FileGeneric,
          [&](QIODevice &device) {
              device.write(newBytes.left(newBytes.size() / 2));
              return false;
          },
          QStringLiteral("logs")},
-        {"the folder is moved away before the rename", RecordError::BadPath,
+        {"the folder is moved away before the rename", FileError::BadPath,
          [&](QIODevice &device) {
              EXPECT_EQ(device.write(newBytes), newBytes.size());
              EXPECT_TRUE(QDir(m_dir.path()).rename(QStringLiteral("logs"), QStringLiteral("moved")));
              return true;
          },
          QStringLiteral("moved")},
-        {"the disk fails the sync", RecordError::HardwareIO,
+        {"the disk fails the sync", FileError::HardwareIO,
          [&](QIODevice &device) {
              failNextSync(SyncedKind::File, EIO);
              return device.write(newBytes) == newBytes.size();
@@ -175,8 +175,8 @@ TEST_F(SaveFile, FailedWriteKeepsTheOldBytesAndLeavesNothingBehind)
             if (named)
                 refuseNextUnnamedFile(EOPNOTSUPP);
 
-            const RecordStatus status = writeFileAtomically(file, c.write);
-            EXPECT_EQ(status, (RecordStatus{c.error, file}));
+            const FileStatus status = writeFileAtomically(file, c.write);
+            EXPECT_EQ(status, (FileStatus{c.error, file}));
             EXPECT_FALSE(failurePending());
             const QString kept = path(c.keptIn);
             EXPECT_EQ(readBytes(kept + QStringLiteral("/log.pmr")), oldBytes);
