@@ -171,8 +171,8 @@ void CMainFrame::createActions()
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
 
-    // Undo and redo: the accelerator table always held Ctrl+Z and
-    // Alt+Backspace for undo; now they undo.
+    // Undo and redo; undo answers both of the accelerator table's keys,
+    // Ctrl+Z and Alt+Backspace.
     QUndoStack &stack = m_view->history().stack();
     m_undoAction = makeAction(this, "actionUndo", QStringLiteral("元に戻す(&U)\tCtrl+Z"));
     m_undoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z),

@@ -30,6 +30,7 @@
 // The heap figure comes from a child process (this program started again
 // with --memory-probe FILE) so that it sees a heap untouched by the rest.
 
+#include "benchstats.h"
 #include "calendarcursor.h"
 #include "centurylog.h"
 #include "daysummary.h"
@@ -75,6 +76,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 using namespace centurylog;
+using benchstats::median;
 
 constexpr int kBulkLinesPerFile = 2500;
 
@@ -118,15 +120,6 @@ private:
     double m_cpu;
     Clock::time_point m_wall;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return std::nan("");
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

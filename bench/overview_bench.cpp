@@ -1,6 +1,5 @@
-// Overview benchmark: a 100-year log in memory (36,525 days from 2000-01-01,
-// three meals a day, three foods per meal from a 120-name catalog, one food
-// in ten unknown to it), aggregated month by month.
+// Overview benchmark: the 100-year log of centurylog.h in memory, against its
+// catalog with one food in ten left out, aggregated month by month.
 //
 // Google Benchmark times one month in the middle of the century and all
 // 1,200 months; then a summary times every month by hand and gives the
@@ -10,6 +9,8 @@
 //
 //   overview_bench [--no-gbench] [--benchmark_... flags of Google Benchmark]
 
+#include "benchstats.h"
+#include "centurylog.h"
 #include "overview.h"
 
 #include <benchmark/benchmark.h>
@@ -18,18 +19,16 @@
 #include <QDate>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kYears = 100;
-constexpr int kNamesPerCategory = 30;
+using benchstats::median;
 
 struct Fixture
 {
@@ -42,33 +41,21 @@ const Fixture &fixture()
 {
     static const Fixture built = [] {
         Fixture f;
+        const centurylog::CatalogFoods foods = centurylog::makeCatalogFoods();
+        // Every tenth food stays out of the catalog, so that the months also
+        // hold names it does not know.
         std::array<QByteArray, FoodCatalog::kCategoryCount> contents;
-        QStringList names;
-        for (int category = 0; category < FoodCatalog::kCategoryCount; ++category) {
-            for (int i = 0; i < kNamesPerCategory; ++i) {
-                const QString name = FoodCatalog::categoryNames()[size_t(category)]
-                                     + QStringLiteral("の品%1").arg(i);
-                names.append(name);
-                contents[size_t(category)] += name.toUtf8() + ':' + QByteArray::number(50 + i * 7) + '\n';
+        for (size_t category = 0; category < contents.size(); ++category) {
+            for (size_t i = 0; i < foods[category].size(); ++i) {
+                const centurylog::Food &food = foods[category][i];
+                if (i % 10 != 9)
+                    contents[category] += (food.name + u':' + food.kcal + u'\n').toUtf8();
             }
         }
         f.catalog.loadFromContents(contents);
-        std::mt19937 random(20261216);
-        const QDate first(2000, 1, 1);
-        const QDate last = first.addYears(kYears).addDays(-1);
-        for (QDate date = first; date <= last; date = date.addDays(1)) {
-            const QString key = date.toString(QStringLiteral("yyyyMMdd"));
-            for (const Meal meal : kMeals) {
-                ItemList items;
-                for (int i = 0; i < 3; ++i) {
-                    const unsigned pick = random() % unsigned(names.size() + names.size() / 9);
-                    items.append(pick < unsigned(names.size())
-                                     ? names[qsizetype(pick)]
-                                     : QStringLiteral("未登録の品%1").arg(pick));
-                }
-                f.log.table(meal).ReplaceMealList(key, items);
-            }
-        }
+        centurylog::fillCentury(f.log, foods);
+        const QDate first = centurylog::firstDay();
+        const QDate last = first.addDays(centurylog::kDays - 1);
         for (QDate month = first; month <= last; month = month.addMonths(1))
             f.months.push_back(monthOf(month));
         return f;
@@ -115,10 +102,10 @@ void summary()
     benchmark::DoNotOptimize(
         aggregate(f.log, f.catalog, {f.months.front().first, f.months.back().last}).months());
     const double onePass = milliseconds(Clock::now() - century);
-    std::sort(perMonth.begin(), perMonth.end());
-    std::printf("\nOverview of a %d-year log (%zu months)\n", kYears, f.months.size());
-    std::printf("  one month, median   %8.3f ms  (target < 1 ms)\n", perMonth[perMonth.size() / 2]);
-    std::printf("  one month, slowest  %8.3f ms  (target < 1 ms)\n", perMonth.back());
+    std::printf("\nOverview of a 100-year log (%zu months)\n", f.months.size());
+    std::printf("  one month, median   %8.3f ms  (target < 1 ms)\n", median(perMonth));
+    std::printf("  one month, slowest  %8.3f ms  (target < 1 ms)\n",
+                *std::max_element(perMonth.begin(), perMonth.end()));
     std::printf("  all months          %8.3f ms  (target < 50 ms)\n", all);
     std::printf("  the century as one range, by month  %8.3f ms\n", onePass);
 }

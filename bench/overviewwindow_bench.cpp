@@ -8,6 +8,7 @@
 //
 //   overviewwindow_bench CATALOG_DIR [PAIRS]   (default 40 pairs)
 
+#include "benchstats.h"
 #include "dailytarget.h"
 #include "foodcatalog.h"
 #include "overviewwindow.h"
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using benchstats::median;
 
 // Every day of the century from 2000-01-01: three meals of three foods of
 // the catalog, one in ten a name it does not know.
@@ -68,13 +71,6 @@ double openOnce(const CPomariDoc &document, const FoodCatalog &catalog, const Da
         QApplication::processEvents();
     }
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 } // namespace

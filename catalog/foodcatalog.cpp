@@ -36,9 +36,9 @@ constexpr qint64 kReadChunk = 64 * 1024;
 // Decodes bytes that are well-formed UTF-8 into out, which has room for a
 // unit per byte, and returns the end of what it wrote; nullptr at the first
 // ill-formed sequence, which is left to QStringDecoder and its rules for
-// replacement characters. Well-formed text decodes one way only, and
-// QStringDecoder took about forty instructions for each character beyond
-// ASCII, most of a catalog's reading time.
+// replacement characters. Well-formed text decodes one way only, so this
+// gives what QStringDecoder would, with far less work for each character
+// beyond ASCII, where most of a catalog's reading time goes.
 char16_t *decodeWellFormedUtf8(QByteArrayView bytes, char16_t *out)
 {
     const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -307,8 +307,8 @@ CatalogTextRead FoodCatalog::addLinesFrom(int category, QIODevice &device, QStri
 
 void FoodCatalog::mapListedNames(const ListedCalories &calorieTexts)
 {
-    // Sized once for every name listed: growing it line by line rehashed it
-    // again and again, a fifth of the loading time.
+    // Sized once for every name listed: growing it line by line would
+    // rehash it again and again.
     qsizetype listed = m_calories.size();
     for (const QStringList &texts : calorieTexts)
         listed += texts.size();

@@ -23,8 +23,9 @@ void CalendarCursor::setDate(QDate date)
 
 QString CalendarCursor::GetDateKey() const
 {
-    // Digit by digit: QString::arg took a third of composing a day's
-    // summary. The range keeps the year within four digits.
+    // Digit by digit rather than through QString::arg: a key is composed
+    // for every day a summary or the overview looks up. The range keeps the
+    // year within four digits.
     char16_t key[8];
     int value = m_year * 10000 + m_month * 100 + m_day;
     for (int i = 7; i >= 0; --i, value /= 10)

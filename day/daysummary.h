@@ -21,12 +21,12 @@ struct DaySummary
     const QStringList &entries(Meal meal) const;
 };
 
-// Composes the summary of the cursor's date. Looks the tables and the
-// catalog up without adding entries to either; item names the catalog does
-// not know show empty calories and count 0.
 // The shown day as the user reads it: 2020年02月29日(土).
 QString dayCaption(const CalendarCursor &cursor);
 
+// Composes the summary of the cursor's date. Looks the tables and the
+// catalog up without adding entries to either; item names the catalog does
+// not know show empty calories and count 0.
 DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
                              const FoodCatalog &catalog);
 

@@ -92,7 +92,7 @@ int compareMealKeys(QStringView a, QStringView b)
 uint32_t NamePool::add(QString name, uint32_t hash)
 {
     // At most a quarter full: a name read is then almost always found in
-    // its first slot (at half full, reading a log took a tenth longer).
+    // its first slot.
     if ((m_names.size() + 1) * 4 > m_slots.size()) {
         std::vector<uint64_t> held = std::exchange(m_slots, {});
         m_slots.assign(std::max<size_t>(64, held.size() * 2), 0);

@@ -164,9 +164,9 @@ QByteArray hashOfFile(const QString &path, QCryptographicHash *digest = nullptr)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
-    // Only compared within this run, against a change by another program:
-    // Qt's keyed hash tells bytes apart at memory speed, where SHA-256
-    // took longer than reading the log itself.
+    // Only compared within this run, against a change by another program
+    // rather than an attacker: Qt's keyed hash is enough and keeps up with
+    // the read, where a cryptographic hash would not.
     size_t hash = 0;
     QByteArray block(64 * 1024, Qt::Uninitialized);
     qint64 n = 0;

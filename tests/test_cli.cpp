@@ -394,8 +394,8 @@ TEST_F(CommandLine, UnreadableLogPrintsTheReason)
 
 // Each run has a time limit and an address-space limit, so that a reader that
 // blocks or piles up memory fails the row instead of hanging or swamping the
-// machine. The limit leaves the program its usual mappings plus a margin far
-// below what the faults took (0.8 to 2.6 GB); the program needs under 100 MB.
+// machine. The limit leaves the program its usual mappings plus a margin, far
+// below what a reader that allocates for a claimed size reaches.
 // AddressSanitizer reserves terabytes of address space up front, so its
 // builds keep only the time limit.
 #if defined(__SANITIZE_ADDRESS__)

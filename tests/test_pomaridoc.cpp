@@ -4,7 +4,6 @@
 #include "docfixture.h"
 #include "test_support.h"
 
-#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -16,14 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray recordBytes(const MealLog &log)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(writeRecords(buffer, log).ok());
-    return buffer.data();
-}
 
 // 35 years of meals: over 2 MiB of records, many times the reader's
 // buffer.

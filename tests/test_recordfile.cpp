@@ -27,15 +27,6 @@ namespace {
 
 // --- Helpers --------------------------------------------------------------------
 
-QByteArray writeToBytes(const MealLog &log)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    const RecordStatus status = writeRecords(buffer, log);
-    EXPECT_TRUE(status.ok());
-    return buffer.data();
-}
-
 QByteArray archiveString(QStringView text)
 {
     QBuffer buffer;
@@ -225,17 +216,17 @@ MealLog breadLog()
 TEST(RecordFile, OneEntryLogIsExactly44Bytes)
 {
     ASSERT_EQ(kBreadLogBytes.size(), 44);
-    EXPECT_EQ(writeToBytes(breadLog()), kBreadLogBytes);
+    EXPECT_EQ(recordBytes(breadLog()), kBreadLogBytes);
 
     MealLog read;
     ASSERT_EQ(readFromBuffer(kBreadLogBytes, read).error, RecordError::None);
     EXPECT_EQ(read, breadLog());
-    EXPECT_EQ(writeToBytes(read), kBreadLogBytes);
+    EXPECT_EQ(recordBytes(read), kBreadLogBytes);
 }
 
 TEST(RecordFile, EmptyLogIsTwelveZeroBytes)
 {
-    EXPECT_EQ(writeToBytes(MealLog()), QByteArray(12, '\0'));
+    EXPECT_EQ(recordBytes(MealLog()), QByteArray(12, '\0'));
 
     MealLog read = sampleLog();
     ASSERT_EQ(readFromBuffer(QByteArray(12, '\0'), read).error, RecordError::None);
@@ -245,7 +236,7 @@ TEST(RecordFile, EmptyLogIsTwelveZeroBytes)
 TEST(RecordFile, EmptyKeyAndEmptyItem)
 {
     const MealLog log = makeLog({}, {}, {{QString(), {QString()}}});
-    EXPECT_EQ(writeToBytes(log),
+    EXPECT_EQ(recordBytes(log),
               QByteArray::fromHex("00000000 00000000 01000000 FFFEFF00 01000000 FFFEFF00"));
 }
 
@@ -263,7 +254,7 @@ TEST(RecordDataFile, SampleFileIsWhatTheWriterWrites)
 {
     const QByteArray bytes = dataFile("sample.pmr");
     ASSERT_EQ(bytes.size(), 286);
-    EXPECT_EQ(writeToBytes(sampleLog()), bytes);
+    EXPECT_EQ(recordBytes(sampleLog()), bytes);
 
     MealLog log;
     ASSERT_EQ(readFromBuffer(bytes, log).error, RecordError::None);
@@ -282,7 +273,7 @@ TEST(RecordDataFile, EightBitFileReadsAsShiftJisAndSavesAsUtf16)
     ASSERT_EQ(readFromBuffer(dataFile("legacy-sjis.pmr"), log).error, RecordError::None);
     EXPECT_EQ(log, expected);
 
-    const QByteArray saved = writeToBytes(log);
+    const QByteArray saved = recordBytes(log);
     EXPECT_EQ(saved.mid(4, 4), QByteArray::fromHex("FF FE FF 08"));
     MealLog reread;
     ASSERT_EQ(readFromBuffer(saved, reread).error, RecordError::None);
@@ -309,7 +300,7 @@ class RecordRoundTrip : public ::testing::TestWithParam<RoundTripCase>
 TEST_P(RecordRoundTrip, ReadsBackWhatWasWritten)
 {
     const MealLog log = GetParam().log();
-    const QByteArray bytes = writeToBytes(log);
+    const QByteArray bytes = recordBytes(log);
     for (const ReadPath &path : kReadPaths) {
         SCOPED_TRACE(path.name);
         // What the log held before is replaced, not merged.
@@ -736,7 +727,7 @@ TEST(RecordFile, DescendingKeysAreSavedAscending)
                                      .i32(0).i32(2).text(kDay1).i32(0).text(kDay3).i32(0);
     MealLog log;
     ASSERT_TRUE(readFromBuffer(descending, log).ok());
-    EXPECT_EQ(writeToBytes(log), ascending);
+    EXPECT_EQ(recordBytes(log), ascending);
 }
 
 TEST(RecordFile, HugeCountsWithFewEntriesEndTheFile)
@@ -771,7 +762,7 @@ TEST(RecordFile, HugeCountsWithFewEntriesEndTheFile)
 
 TEST(RecordFile, EveryTruncationEndsTheFileAndEmptiesTheLog)
 {
-    const QByteArray whole = writeToBytes(sampleLog());
+    const QByteArray whole = recordBytes(sampleLog());
     ASSERT_GT(whole.size(), 100);
     for (const ReadPath &path : kReadPaths) {
         SCOPED_TRACE(path.name);
@@ -789,7 +780,7 @@ TEST(RecordFile, EveryTruncationEndsTheFileAndEmptiesTheLog)
 
 TEST(RecordFile, DeviceReadErrorIsNotEndOfFile)
 {
-    const QByteArray whole = writeToBytes(sampleLog());
+    const QByteArray whole = recordBytes(sampleLog());
     for (const qint64 failAfter : {qint64(0), qint64(1), qint64(4), qint64(13),
                                    qint64(whole.size() / 2), qint64(whole.size() - 1)}) {
         SCOPED_TRACE(failAfter);
@@ -830,7 +821,7 @@ TEST(RecordFile, DeviceWriteErrorIsReported)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray whole = writeToBytes(c.log);
+        const QByteArray whole = recordBytes(c.log);
         for (const qint64 accept : {qint64(0), qint64(3), qint64(whole.size() / 2),
                                     qint64(65536), qint64(whole.size() - 1)}) {
             if (accept >= whole.size())

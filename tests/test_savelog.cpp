@@ -14,7 +14,6 @@
 #include "systemfixtures.h"
 #include "test_support.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,14 +36,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray recordBytes(const MealLog &log)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(writeRecords(buffer, log).ok());
-    return buffer.data();
-}
 
 // A log of the given number of days, three meals each.
 MealLog daysLog(int days)

@@ -4,7 +4,9 @@
 // building logs and record bytes, and devices that misbehave on purpose.
 
 #include "mealtable.h"
+#include "recordfile.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDate>
 #include <QIODevice>
@@ -187,6 +189,15 @@ public:
 private:
     QByteArray m_data;
 };
+
+// The bytes this program writes for log.
+inline QByteArray recordBytes(const MealLog &log)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(writeRecords(buffer, log).ok());
+    return buffer.data();
+}
 
 // --- Devices --------------------------------------------------------------
 

@@ -35,6 +35,7 @@
 // Exit status: 0 measured, 1 a start failed or bad usage, 2 over the
 // target with --enforce.
 
+#include "../benchstats.h"
 #include "../centurylog.h"
 #include "savelog.h"
 
@@ -63,6 +64,8 @@
 #endif
 
 namespace {
+
+using benchstats::median;
 
 qint64 monotonicNs()
 {
@@ -189,13 +192,6 @@ private:
     QProcessEnvironment m_environment;
     int m_timeoutMs;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 std::vector<double> column(const std::vector<Sample> &samples, double Sample::*member)
 {

@@ -100,7 +100,8 @@ void TestQuickAdd::commandFollowsTodayInTheMenuAndNextDayOnTheBar()
 
     auto *menu = m_rig->frame->findChild<QMenu *>(QStringLiteral("operationMenu"));
     QVERIFY(menu);
-    // After the original commands and the day steps; 集計 came later.
+    // Right after the original commands and the day steps; other additions
+    // such as 集計 may follow it.
     const QList<QAction *> items = menu->actions();
     QCOMPARE(items.value(items.indexOf(m_rig->action("actionToday")) + 1), quickAdd);
     auto *bar = m_rig->frame->findChild<QToolBar *>(QStringLiteral("toolBar"));
