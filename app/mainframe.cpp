@@ -1,19 +1,14 @@
 #include "mainframe.h"
 
 #include "aboutdlg.h"
-#include "csvexport.h"
 #include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
-#include "foodeditordialog.h"
-#include "overviewprint.h"
-#include "overviewsheet.h"
 #include "overviewwindow.h"
 #include "pomariapp.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
 #include "prompts.h"
-#include "rangedialog.h"
 #include "recentfilelist.h"
 #include "settingsdialog.h"
 
@@ -24,10 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QScrollArea>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -77,10 +69,11 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     : QMainWindow(parent)
     , m_document(document)
     , m_view(view)
-    , m_catalog(catalog)
     , m_commands(commands)
     , m_recentFiles(recentFiles)
     , m_dailyTarget(dailyTarget)
+    , m_overviewCommands(document, catalog, dailyTarget, *view, commands, this)
+    , m_foodCommands(catalog, document, this)
 {
     setObjectName(QStringLiteral("mainFrame"));
     // A fixed frame: no maximize box, no sizing border.
@@ -107,8 +100,10 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     connect(&commands, &DocumentCommands::recentFilesChanged, this,
             &CMainFrame::updateRecentFileActions);
     connect(&document, &CPomariDoc::titleChanged, this, &CMainFrame::updateCaption);
-    connect(&commands, &DocumentCommands::statusMessage, statusBar(),
-            [bar = statusBar()](const QString &text) { bar->showMessage(text); });
+    QStatusBar *bar = statusBar();
+    const auto showMessage = [bar](const QString &text) { bar->showMessage(text); };
+    connect(&commands, &DocumentCommands::statusMessage, bar, showMessage);
+    connect(&m_foodCommands, &FoodCommands::statusMessage, bar, showMessage);
     updateRecentFileActions();
     setWindowTitle(QStringLiteral("ハルモ"));
 
@@ -262,7 +257,8 @@ void CMainFrame::createActions()
     m_exportCsvAction = makeAction(this, "actionExportCsv",
                                    QStringLiteral("CSV ファイルにエクスポート(&E)..."),
                                    QStringLiteral("期間の食事を表計算ソフトで読める CSV ファイルに書き出す"));
-    connect(m_exportCsvAction, &QAction::triggered, this, &CMainFrame::exportCsv);
+    connect(m_exportCsvAction, &QAction::triggered, &m_overviewCommands,
+            &OverviewCommands::exportCsv);
     m_settingsAction = makeAction(this, "actionSettings", QStringLiteral("設定(&O)..."),
                                   QStringLiteral("1 日の目標カロリーを設定"));
     connect(m_settingsAction, &QAction::triggered, this, &CMainFrame::editSettings);
@@ -274,19 +270,24 @@ void CMainFrame::createActions()
                                   QStringLiteral("集計"));
     m_overviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     m_overviewAction->setIcon(QIcon(QStringLiteral(":/toolbar/overview.png")));
-    connect(m_overviewAction, &QAction::triggered, this, &CMainFrame::showOverview);
+    connect(m_overviewAction, &QAction::triggered, &m_overviewCommands,
+            &OverviewCommands::showOverview);
     m_printAction = makeAction(this, "actionPrint", QStringLiteral("印刷(&P)...\tCtrl+P"),
                                QStringLiteral("集計の期間を印刷"));
     m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(m_printAction, &QAction::triggered, this, &CMainFrame::printOverview);
+    connect(m_printAction, &QAction::triggered, &m_overviewCommands,
+            &OverviewCommands::printOverview);
     m_pdfAction = makeAction(this, "actionExportPdf", QStringLiteral("PDF に書き出す..."),
                              QStringLiteral("集計の期間を PDF ファイルに書き出す"));
-    connect(m_pdfAction, &QAction::triggered, this, &CMainFrame::exportOverviewPdf);
+    connect(m_pdfAction, &QAction::triggered, &m_overviewCommands,
+            &OverviewCommands::exportOverviewPdf);
 
     m_foodEditorAction = makeAction(this, "actionFoodEditor", QStringLiteral("食品の登録と編集(&F)..."),
                                     QStringLiteral("食品の一覧に食品を登録、編集、削除します"));
-    connect(m_foodEditorAction, &QAction::triggered, this, &CMainFrame::editFoods);
-    connect(this, &CMainFrame::catalogReloaded, m_view, &CPomariView::refresh);
+    connect(m_foodEditorAction, &QAction::triggered, &m_foodCommands, &FoodCommands::editFoods);
+    connect(&m_foodCommands, &FoodCommands::catalogReloaded, m_view, &CPomariView::refresh);
+    connect(&m_foodCommands, &FoodCommands::catalogReloaded, &m_overviewCommands,
+            &OverviewCommands::refresh);
 }
 
 void CMainFrame::createMenus()
@@ -439,72 +440,6 @@ void CMainFrame::about()
     dialog.exec();
 }
 
-void CMainFrame::exportCsv()
-{
-    RangeDialog dialog(QStringLiteral("CSV ファイルにエクスポート"), monthOf(m_view->cursor().date()),
-                       this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const DateRange range = dialog.range();
-    m_commands.exportTo(QStringLiteral("CSV ファイルにエクスポート"),
-                        {QStringLiteral("CSV ファイル (*.csv)"), QStringLiteral("csv")},
-                        QStringLiteral("pomari-%1-%2.csv")
-                            .arg(range.first.toString(u"yyyyMMdd"), range.last.toString(u"yyyyMMdd")),
-                        ::exportCsv(m_document.log(), m_view->catalog(), range).bytes);
-}
-
-void CMainFrame::showOverview()
-{
-    if (!m_overview) {
-        m_overview = new COverviewWindow(m_document, m_view->catalog(), m_dailyTarget, this);
-        m_overview->readGeometry(QSettings(CPomariApp::kOrganization, CPomariApp::kApplication));
-        connect(m_overview, &COverviewWindow::dayActivated, m_view, &CPomariView::showDate);
-        connect(this, &CMainFrame::catalogReloaded, m_overview, &COverviewWindow::refresh);
-        connect(m_overview, &COverviewWindow::hidden, this, [this] {
-            QSettings settings(CPomariApp::kOrganization, CPomariApp::kApplication);
-            m_overview->writeGeometry(settings);
-        });
-    }
-    if (!m_overview->isVisible())
-        m_overview->showAround(m_view->cursor().date());
-    m_overview->show();
-    m_overview->raise();
-    m_overview->activateWindow();
-}
-
-OverviewSheet CMainFrame::printedSheet() const
-{
-    const DateRange range = m_overview && m_overview->isVisible()
-                                ? m_overview->range()
-                                : monthOf(m_view->cursor().date());
-    return overviewSheet(aggregate(m_document.log(), m_view->catalog(), range),
-                         m_dailyTarget.kcal());
-}
-
-void CMainFrame::printOverview()
-{
-    const OverviewSheet sheet = printedSheet();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    printer.setDocName(QStringLiteral("集計 ") + sheet.title);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("printPreviewDialog"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [&sheet](QPrinter *target) { paintOverview(*target, sheet); });
-    dialog.exec();
-}
-
-void CMainFrame::exportOverviewPdf()
-{
-    // Made whole in memory and written atomically: a failed write leaves
-    // an existing file as it was, never half a PDF.
-    const OverviewSheet sheet = printedSheet();
-    m_commands.exportTo(QStringLiteral("PDF に書き出す"),
-                        {QStringLiteral("PDF ファイル (*.pdf)"), QStringLiteral("pdf")},
-                        QStringLiteral("集計 %1.pdf").arg(sheet.title), overviewPdf(sheet));
-}
-
 void CMainFrame::editSettings()
 {
     SettingsDialog dialog(m_dailyTarget, this);
@@ -536,8 +471,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         return;
     }
     // Closed with the program, so that its place is remembered.
-    if (m_overview)
-        m_overview->close();
+    m_overviewCommands.closeOverview();
     event->accept();
 }
 
@@ -555,29 +489,4 @@ void CMainFrame::dropEvent(QDropEvent *event)
         if (url.isLocalFile())
             m_commands.openPath(url.toLocalFile());
     }
-}
-
-void CMainFrame::editFoods()
-{
-    QString failedPath;
-    std::optional<FoodEditor> editor = FoodEditor::read(m_catalog.directory(), &failedPath);
-    if (!editor) {
-        Prompts::warn(this, QStringLiteral("食品カタログのファイル %1 を開けません。")
-                                .arg(QDir::toNativeSeparators(failedPath)));
-        return;
-    }
-    FoodEditorDialog dialog(std::move(*editor), m_document.log(), installedCatalogDir(),
-                            userCatalogDir(), this);
-    if (dialog.exec() != QDialog::Accepted || dialog.savedDir().isEmpty())
-        return;
-    const QString where = QDir::toNativeSeparators(dialog.savedDir());
-    // The files are saved; a catalog that cannot be read back keeps the
-    // figures in use until the next start.
-    if (const std::optional<CatalogError> error = m_catalog.LoadFoodCatalog(dialog.savedDir())) {
-        Prompts::warn(this, QStringLiteral("食品の一覧を %1 に保存しましたが、読み込み直せませんでした: %2")
-                                .arg(where, QDir::toNativeSeparators(error->path)));
-        return;
-    }
-    emit catalogReloaded();
-    statusBar()->showMessage(QStringLiteral("食品の一覧を %1 に保存しました。").arg(where));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foodcommands.h"
+#include "overviewcommands.h"
+
 #include <QMainWindow>
 
 #include <array>
 
-class COverviewWindow;
 class CPomariDoc;
 class CPomariView;
 class DailyTarget;
@@ -14,7 +16,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class RecentFileList;
-struct OverviewSheet;
 
 // The program's one window: fixed size, with the menu, the tool bar, the
 // status bar and the day view.
@@ -34,7 +35,7 @@ public:
 
     CPomariView *view() const { return m_view; }
     // The overview window once it has been opened, shown or not.
-    COverviewWindow *overviewWindow() const { return m_overview; }
+    COverviewWindow *overviewWindow() const { return m_overviewCommands.overviewWindow(); }
 
     // Empties the message pane while the pointer is over a command without
     // a prompt string; false brings back the idle text.
@@ -52,10 +53,6 @@ public slots:
     void updateRecentFileActions();
     void updateCaption();
 
-signals:
-    // The food editor saved the catalog and it was read again.
-    void catalogReloaded();
-
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -68,24 +65,17 @@ private:
     void createToolBar();
     void createStatusBar();
     void about();
-    void exportCsv();
-    // The overview window, and the print and PDF of its range (of the
-    // shown day's month while it is closed).
-    void showOverview();
-    OverviewSheet printedSheet() const;
-    void printOverview();
-    void exportOverviewPdf();
     void editSettings();
     // Asks about unsaved changes, once per change of the log.
     bool settleChanges();
-    void editFoods();
 
     CPomariDoc &m_document;
     CPomariView *m_view;
-    FoodCatalog &m_catalog;
     DocumentCommands &m_commands;
     const RecentFileList &m_recentFiles;
     DailyTarget &m_dailyTarget;
+    OverviewCommands m_overviewCommands;
+    FoodCommands m_foodCommands;
     bool m_changesSettled = false;
 
     QAction *m_newAction = nullptr;
@@ -117,7 +107,6 @@ private:
     QAction *m_overviewAction = nullptr;
     QAction *m_printAction = nullptr;
     QAction *m_pdfAction = nullptr;
-    COverviewWindow *m_overview = nullptr;
     QLabel *m_targetLabel = nullptr;
     // The food editor, at the end of 操作.
     QAction *m_foodEditorAction = nullptr;
