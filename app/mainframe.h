@@ -60,8 +60,15 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void createActions();
-    void createMenus();
+    struct Command;
+    QAction *makeAction(const Command &command);
+    // An action for command in place: a menu, or the window itself for a
+    // command reached by its keys only.
+    template <typename Receiver, typename Slot>
+    QAction *addCommand(QWidget *place, const Command &command, const Receiver *receiver,
+                        Slot slot);
+    // Every command's action, in its menu.
+    void createCommands();
     void createToolBar();
     void createStatusBar();
     void about();
@@ -78,36 +85,18 @@ private:
     FoodCommands m_foodCommands;
     bool m_changesSettled = false;
 
-    QAction *m_newAction = nullptr;
+    // The actions the tool bar shows too, and those that change.
     QAction *m_openAction = nullptr;
     QAction *m_saveAction = nullptr;
-    QAction *m_saveAsAction = nullptr;
-    QAction *m_recentPlaceholder = nullptr;
-    std::array<QAction *, 4> m_recentActions{};
-    QAction *m_exitAction = nullptr;
-    QAction *m_undoAction = nullptr;
-    QAction *m_redoAction = nullptr;
     QAction *m_inputAction = nullptr;
     QAction *m_nextDayAction = nullptr;
     QAction *m_prevDayAction = nullptr;
-    QAction *m_aboutAction = nullptr;
     QAction *m_quickAddAction = nullptr;
-    QLabel *m_readyLabel = nullptr;
-    // Copying days: 前日と同じ in 操作, copy and paste in 編集.
-    QAction *m_copyPreviousDayAction = nullptr;
-    QAction *m_copyAction = nullptr;
-    QAction *m_pasteAction = nullptr;
-    // Going to a date: 日付を指定 and 今日 in 操作, Alt+arrows by key only.
-    QAction *m_goToDateAction = nullptr;
-    QAction *m_todayAction = nullptr;
-    // The daily target: 設定 in ツール, the status pane; CSV export in ファイル.
-    QAction *m_settingsAction = nullptr;
-    QAction *m_exportCsvAction = nullptr;
-    // The overview: 集計 in 操作 and on the bar, 印刷 and PDF in ファイル.
     QAction *m_overviewAction = nullptr;
-    QAction *m_printAction = nullptr;
-    QAction *m_pdfAction = nullptr;
+    QAction *m_recentPlaceholder = nullptr;
+    std::array<QAction *, 4> m_recentActions{};
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    QLabel *m_readyLabel = nullptr;
     QLabel *m_targetLabel = nullptr;
-    // The food editor, at the end of 操作.
-    QAction *m_foodEditorAction = nullptr;
 };
