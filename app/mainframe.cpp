@@ -1,19 +1,11 @@
 #include "mainframe.h"
 
 #include "aboutdlg.h"
-#include "csvexport.h"
 #include "dailytarget.h"
 #include "documentcommands.h"
 #include "edithistory.h"
-#include "foodeditordialog.h"
-#include "overviewprint.h"
-#include "overviewsheet.h"
-#include "overviewwindow.h"
-#include "pomariapp.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
-#include "prompts.h"
-#include "rangedialog.h"
 #include "recentfilelist.h"
 #include "settingsdialog.h"
 
@@ -24,13 +16,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QScrollArea>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -58,16 +49,6 @@ private:
     CMainFrame *m_frame;
 };
 
-QAction *makeAction(QObject *parent, const char *objectName, const QString &text,
-                    const QString &statusTip = {}, const QString &toolTip = {})
-{
-    auto *action = new QAction(text, parent);
-    action->setObjectName(QLatin1String(objectName));
-    action->setStatusTip(statusTip);
-    action->setToolTip(toolTip);
-    return action;
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &catalog,
@@ -77,10 +58,11 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     : QMainWindow(parent)
     , m_document(document)
     , m_view(view)
-    , m_catalog(catalog)
     , m_commands(commands)
     , m_recentFiles(recentFiles)
     , m_dailyTarget(dailyTarget)
+    , m_overviewCommands(document, catalog, dailyTarget, *view, commands, this)
+    , m_foodCommands(catalog, document, this)
 {
     setObjectName(QStringLiteral("mainFrame"));
     // A fixed frame: no maximize box, no sizing border.
@@ -99,16 +81,21 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     scroller->setWidget(m_view);
     setCentralWidget(scroller);
 
-    createActions();
-    createMenus();
+    createCommands();
     createToolBar();
     createStatusBar();
     commands.setDialogParent(this);
     connect(&commands, &DocumentCommands::recentFilesChanged, this,
             &CMainFrame::updateRecentFileActions);
     connect(&document, &CPomariDoc::titleChanged, this, &CMainFrame::updateCaption);
-    connect(&commands, &DocumentCommands::statusMessage, statusBar(),
-            [bar = statusBar()](const QString &text) { bar->showMessage(text); });
+    QStatusBar *bar = statusBar();
+    const auto showMessage = [bar](const QString &text) { bar->showMessage(text); };
+    connect(&commands, &DocumentCommands::statusMessage, bar, showMessage);
+    connect(&m_foodCommands, &FoodCommands::statusMessage, bar, showMessage);
+    connect(m_view, &CPomariView::statusMessage, bar, showMessage);
+    connect(&m_foodCommands, &FoodCommands::catalogReloaded, m_view, &CPomariView::refresh);
+    connect(&m_foodCommands, &FoodCommands::catalogReloaded, &m_overviewCommands,
+            &OverviewCommands::refresh);
     updateRecentFileActions();
     setWindowTitle(QStringLiteral("ハルモ"));
 
@@ -125,63 +112,194 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     connect(&document, &CPomariDoc::logReplaced, this, [this] { m_changesSettled = false; });
 }
 
-void CMainFrame::createActions()
+// What an action shows, all in one place: the menu text, the prompt in the
+// message pane, the tool tip, the keys and the tool bar icon.
+struct CMainFrame::Command
 {
-    m_newAction = makeAction(this, "actionNew", QStringLiteral("新規作成"),
-                             QStringLiteral("新しいドキュメントを作成"),
-                             QStringLiteral("新規作成"));
-    m_newAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(m_newAction, &QAction::triggered, &m_commands, &DocumentCommands::newDocument);
+    const char *name; // the action's object name
+    QString text = {};
+    QString statusTip = {};
+    QString toolTip = {};
+    QList<QKeySequence> keys = {};
+    QString icon = {};
+};
+
+QAction *CMainFrame::makeAction(const Command &command)
+{
+    auto *action = new QAction(command.text, this);
+    action->setObjectName(QLatin1String(command.name));
+    action->setStatusTip(command.statusTip);
+    action->setToolTip(command.toolTip);
+    action->setShortcuts(command.keys);
+    if (!command.icon.isEmpty())
+        action->setIcon(QIcon(command.icon));
+    return action;
+}
+
+template <typename Receiver, typename Slot>
+QAction *CMainFrame::addCommand(QWidget *place, const Command &command, const Receiver *receiver,
+                                Slot slot)
+{
+    QAction *action = makeAction(command);
+    connect(action, &QAction::triggered, receiver, slot);
+    place->addAction(action);
+    return action;
+}
+
+void CMainFrame::createCommands()
+{
+    const auto addMenu = [this](const char *name, const QString &title) {
+        QMenu *menu = menuBar()->addMenu(title);
+        menu->setObjectName(QLatin1String(name));
+        return menu;
+    };
+
+    QMenu *file = addMenu("fileMenu", u"ファイル(&F)"_s);
     // Reached only by its shortcut: there is no menu item or button for it.
-    addAction(m_newAction);
-
-    m_openAction = makeAction(this, "actionOpen", QStringLiteral("開く(&O)...\tCtrl+O"),
-                              QStringLiteral("既存のドキュメントを開く"), QStringLiteral("開く"));
-    m_openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    m_openAction->setIcon(QIcon(QStringLiteral(":/toolbar/open.png")));
-    connect(m_openAction, &QAction::triggered, &m_commands, &DocumentCommands::open);
-
-    m_saveAction = makeAction(this, "actionSave", QStringLiteral("上書き保存(&S)\tCtrl+S"),
-                              QStringLiteral("作業中のドキュメントを上書きして保存"),
-                              QStringLiteral("保存"));
-    m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    m_saveAction->setIcon(QIcon(QStringLiteral(":/toolbar/save.png")));
-    connect(m_saveAction, &QAction::triggered, &m_commands, &DocumentCommands::save);
-
-    m_saveAsAction = makeAction(this, "actionSaveAs", QStringLiteral("名前を付けて保存(&A)..."),
-                                QStringLiteral("作業中のドキュメントを新しい名前で保存"),
-                                QStringLiteral("名前をつけて保存"));
-    connect(m_saveAsAction, &QAction::triggered, &m_commands, &DocumentCommands::saveAs);
-
-    m_recentPlaceholder = makeAction(this, "actionRecentPlaceholder",
-                                     QStringLiteral("最近使ったファイル"),
-                                     QStringLiteral("指定のドキュメントを開く"));
+    addCommand(this,
+               {.name = "actionNew", .text = u"新規作成"_s, .statusTip = u"新しいドキュメントを作成"_s,
+                .toolTip = u"新規作成"_s, .keys = {Qt::CTRL | Qt::Key_N}},
+               &m_commands, &DocumentCommands::newDocument);
+    m_openAction = addCommand(file,
+                              {.name = "actionOpen", .text = u"開く(&O)...\tCtrl+O"_s,
+                               .statusTip = u"既存のドキュメントを開く"_s, .toolTip = u"開く"_s,
+                               .keys = {Qt::CTRL | Qt::Key_O}, .icon = u":/toolbar/open.png"_s},
+                              &m_commands, &DocumentCommands::open);
+    m_saveAction = addCommand(file,
+                              {.name = "actionSave", .text = u"上書き保存(&S)\tCtrl+S"_s,
+                               .statusTip = u"作業中のドキュメントを上書きして保存"_s,
+                               .toolTip = u"保存"_s, .keys = {Qt::CTRL | Qt::Key_S},
+                               .icon = u":/toolbar/save.png"_s},
+                              &m_commands, &DocumentCommands::save);
+    addCommand(file,
+               {.name = "actionSaveAs", .text = u"名前を付けて保存(&A)..."_s,
+                .statusTip = u"作業中のドキュメントを新しい名前で保存"_s,
+                .toolTip = u"名前をつけて保存"_s},
+               &m_commands, &DocumentCommands::saveAs);
+    file->addSeparator();
+    m_recentPlaceholder = makeAction({.name = "actionRecentPlaceholder",
+                                      .text = u"最近使ったファイル"_s,
+                                      .statusTip = u"指定のドキュメントを開く"_s});
     m_recentPlaceholder->setEnabled(false);
+    file->addAction(m_recentPlaceholder);
     for (int i = 0; i < int(m_recentActions.size()); ++i) {
-        QAction *action = makeAction(this, "", {}, QStringLiteral("指定のドキュメントを開く"));
-        action->setObjectName(QStringLiteral("actionRecentFile%1").arg(i + 1));
-        connect(action, &QAction::triggered, this, [this, i] { m_commands.openRecent(i); });
-        m_recentActions[size_t(i)] = action;
+        const QByteArray name = "actionRecentFile" + QByteArray::number(i + 1);
+        m_recentActions[size_t(i)] =
+            addCommand(file, {.name = name.constData(), .statusTip = u"指定のドキュメントを開く"_s},
+                       this, [this, i] { m_commands.openRecent(i); });
     }
-
-    m_exitAction = makeAction(this, "actionExit", QStringLiteral("アプリケーションの終了(&X)"),
-                              QStringLiteral("アプリケーションを終了し、ドキュメントの保存を指示"),
-                              QStringLiteral("終了"));
+    file->addSeparator();
     // Ctrl+Q as on every Linux desktop; the menu text stays as it is.
-    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+    addCommand(file,
+               {.name = "actionExit", .text = u"アプリケーションの終了(&X)"_s,
+                .statusTip = u"アプリケーションを終了し、ドキュメントの保存を指示"_s,
+                .toolTip = u"終了"_s, .keys = {Qt::CTRL | Qt::Key_Q}},
+               this, &QWidget::close);
+    file->addSeparator();
+    addCommand(file,
+               {.name = "actionExportCsv", .text = u"CSV ファイルにエクスポート(&E)..."_s,
+                .statusTip = u"期間の食事を表計算ソフトで読める CSV ファイルに書き出す"_s},
+               &m_overviewCommands, &OverviewCommands::exportCsv);
+    addCommand(file,
+               {.name = "actionPrint", .text = u"印刷(&P)...\tCtrl+P"_s,
+                .statusTip = u"集計の期間を印刷"_s, .keys = {Qt::CTRL | Qt::Key_P}},
+               &m_overviewCommands, &OverviewCommands::printOverview);
+    addCommand(file,
+               {.name = "actionExportPdf", .text = u"PDF に書き出す..."_s,
+                .statusTip = u"集計の期間を PDF ファイルに書き出す"_s},
+               &m_overviewCommands, &OverviewCommands::exportOverviewPdf);
 
-    // Undo and redo; undo answers both of the accelerator table's keys,
-    // Ctrl+Z and Alt+Backspace.
+    // Undo, redo, copy and paste each answer both of the accelerator
+    // table's keys for them; copy and paste work on the day shown.
+    QMenu *edit = addMenu("editMenu", u"編集(&E)"_s);
     QUndoStack &stack = m_view->history().stack();
-    m_undoAction = makeAction(this, "actionUndo", QStringLiteral("元に戻す(&U)\tCtrl+Z"));
-    m_undoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z),
-                                QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    connect(m_undoAction, &QAction::triggered, &stack, &QUndoStack::undo);
-    m_redoAction = makeAction(this, "actionRedo", QStringLiteral("やり直し(&R)\tCtrl+Y"));
-    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    connect(m_redoAction, &QAction::triggered, &stack, &QUndoStack::redo);
+    m_undoAction = addCommand(edit,
+                              {.name = "actionUndo", .text = u"元に戻す(&U)\tCtrl+Z"_s,
+                               .keys = {Qt::CTRL | Qt::Key_Z, Qt::ALT | Qt::Key_Backspace}},
+                              &stack, &QUndoStack::undo);
+    m_redoAction = addCommand(edit,
+                              {.name = "actionRedo", .text = u"やり直し(&R)\tCtrl+Y"_s,
+                               .keys = {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}},
+                              &stack, &QUndoStack::redo);
+    edit->addSeparator();
+    addCommand(edit,
+               {.name = "actionCopy", .text = u"コピー(&C)\tCtrl+C"_s,
+                .statusTip = u"この日の食事をクリップボードにコピー"_s,
+                .keys = {Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_Insert}},
+               m_view, &CPomariView::OnCopy);
+    addCommand(edit,
+               {.name = "actionPaste", .text = u"貼り付け(&P)\tCtrl+V"_s,
+                .statusTip = u"クリップボードの食事をこの日に追加"_s,
+                .keys = {Qt::CTRL | Qt::Key_V, Qt::SHIFT | Qt::Key_Insert}},
+               m_view, &CPomariView::OnPaste);
+
+    // The original commands, then the added ones: their items at the end,
+    // their buttons at the end of the bar. The original day steps have no
+    // keys; Alt+arrows step without changing their items and buttons.
+    QMenu *operation = addMenu("operationMenu", u"操作(&M)"_s);
+    m_inputAction = addCommand(operation,
+                               {.name = "actionInput", .text = u"入力(&I)"_s,
+                                .icon = u":/toolbar/input.png"_s},
+                               m_view, &CPomariView::OnInput);
+    m_nextDayAction = addCommand(operation,
+                                 {.name = "actionNextDay", .text = u"次の日(&N)"_s,
+                                  .icon = u":/toolbar/next.png"_s},
+                                 m_view, &CPomariView::OnNextDay);
+    m_prevDayAction = addCommand(operation,
+                                 {.name = "actionPrevDay", .text = u"前の日(&B)"_s,
+                                  .icon = u":/toolbar/prev.png"_s},
+                                 m_view, &CPomariView::OnPrevDay);
+    operation->addSeparator();
+    addCommand(operation,
+               {.name = "actionCopyPreviousDay", .text = u"前日と同じ(&Y)"_s,
+                .statusTip = u"前日の食事をこの日に追加"_s},
+               m_view, &CPomariView::OnCopyPreviousDay);
+    addCommand(operation,
+               {.name = "actionGoToDate", .text = u"日付を指定(&G)...\tCtrl+G"_s,
+                .statusTip = u"カレンダーで日付を選んで移動"_s, .keys = {Qt::CTRL | Qt::Key_G}},
+               m_view, &CPomariView::OnGoToDate);
+    addCommand(operation,
+               {.name = "actionToday", .text = u"今日(&T)\tCtrl+T"_s,
+                .statusTip = u"今日の食事を表示"_s, .keys = {Qt::CTRL | Qt::Key_T}},
+               m_view, &CPomariView::OnToday);
+    addCommand(this,
+               {.name = "actionStepBack", .text = u"前の日"_s, .statusTip = u"前の日を表示"_s,
+                .keys = {Qt::ALT | Qt::Key_Left}},
+               m_view, &CPomariView::OnPrevDay);
+    addCommand(this,
+               {.name = "actionStepForward", .text = u"次の日"_s, .statusTip = u"次の日を表示"_s,
+                .keys = {Qt::ALT | Qt::Key_Right}},
+               m_view, &CPomariView::OnNextDay);
+    m_quickAddAction = addCommand(operation,
+                                  {.name = "actionQuickAdd", .text = u"クイック入力(&Q)...\tCtrl+K"_s,
+                                   .statusTip = u"食品名で検索して追加"_s,
+                                   .toolTip = u"クイック入力"_s, .keys = {Qt::CTRL | Qt::Key_K},
+                                   .icon = u":/toolbar/quickadd.png"_s},
+                                  m_view, &CPomariView::OnQuickAdd);
+    m_overviewAction = addCommand(operation,
+                                  {.name = "actionOverview", .text = u"集計(&S)...\tCtrl+M"_s,
+                                   .statusTip = u"週や月の合計とグラフを表示"_s,
+                                   .toolTip = u"集計"_s, .keys = {Qt::CTRL | Qt::Key_M},
+                                   .icon = u":/toolbar/overview.png"_s},
+                                  &m_overviewCommands, &OverviewCommands::showOverview);
+    addCommand(operation,
+               {.name = "actionFoodEditor", .text = u"食品の登録と編集(&F)..."_s,
+                .statusTip = u"食品の一覧に食品を登録、編集、削除します"_s},
+               &m_foodCommands, &FoodCommands::editFoods);
+
+    QMenu *tools = addMenu("toolsMenu", u"ツール(&T)"_s);
+    addCommand(tools,
+               {.name = "actionSettings", .text = u"設定(&O)..."_s,
+                .statusTip = u"1 日の目標カロリーを設定"_s},
+               this, &CMainFrame::editSettings);
+
+    QMenu *help = addMenu("helpMenu", u"ヘルプ(&H)"_s);
+    addCommand(help,
+               {.name = "actionAbout", .text = u"バージョン情報 Pomari(&A)..."_s,
+                .statusTip = u"プログラム情報、バージョン、著作権を表示します。"_s,
+                .toolTip = u"バージョン情報"_s},
+               this, &CMainFrame::about);
+
     const auto updateUndoActions = [this] {
         const EditHistory &history = m_view->history();
         m_undoAction->setEnabled(history.stack().canUndo());
@@ -192,149 +310,6 @@ void CMainFrame::createActions()
     connect(&stack, &QUndoStack::indexChanged, this, updateUndoActions);
     connect(&stack, &QUndoStack::cleanChanged, this, updateUndoActions);
     updateUndoActions();
-
-    m_inputAction = makeAction(this, "actionInput", QStringLiteral("入力(&I)"));
-    m_inputAction->setIcon(QIcon(QStringLiteral(":/toolbar/input.png")));
-    connect(m_inputAction, &QAction::triggered, m_view, &CPomariView::OnInput);
-
-    m_nextDayAction = makeAction(this, "actionNextDay", QStringLiteral("次の日(&N)"));
-    m_nextDayAction->setIcon(QIcon(QStringLiteral(":/toolbar/next.png")));
-    connect(m_nextDayAction, &QAction::triggered, m_view, &CPomariView::OnNextDay);
-
-    m_prevDayAction = makeAction(this, "actionPrevDay", QStringLiteral("前の日(&B)"));
-    m_prevDayAction->setIcon(QIcon(QStringLiteral(":/toolbar/prev.png")));
-    connect(m_prevDayAction, &QAction::triggered, m_view, &CPomariView::OnPrevDay);
-
-    // Quick add: after the original commands, in the menu and on the bar.
-    m_quickAddAction = makeAction(this, "actionQuickAdd", QStringLiteral("クイック入力(&Q)...\tCtrl+K"),
-                                  QStringLiteral("食品名で検索して追加"),
-                                  QStringLiteral("クイック入力"));
-    m_quickAddAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    m_quickAddAction->setIcon(QIcon(QStringLiteral(":/toolbar/quickadd.png")));
-    connect(m_quickAddAction, &QAction::triggered, m_view, &CPomariView::OnQuickAdd);
-
-    m_aboutAction = makeAction(this, "actionAbout", QStringLiteral("バージョン情報 Pomari(&A)..."),
-                               QStringLiteral("プログラム情報、バージョン、著作権を表示します。"),
-                               QStringLiteral("バージョン情報"));
-    connect(m_aboutAction, &QAction::triggered, this, &CMainFrame::about);
-
-    // Copying days. The accelerator table always held Ctrl+C/Ctrl+Insert
-    // and Ctrl+V/Shift+Insert; now they copy and paste the day shown.
-    m_copyPreviousDayAction = makeAction(this, "actionCopyPreviousDay",
-                                         QStringLiteral("前日と同じ(&Y)"),
-                                         QStringLiteral("前日の食事をこの日に追加"));
-    connect(m_copyPreviousDayAction, &QAction::triggered, m_view,
-            &CPomariView::OnCopyPreviousDay);
-    m_copyAction = makeAction(this, "actionCopy", QStringLiteral("コピー(&C)\tCtrl+C"),
-                              QStringLiteral("この日の食事をクリップボードにコピー"));
-    m_copyAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C),
-                                QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    connect(m_copyAction, &QAction::triggered, m_view, &CPomariView::OnCopy);
-    m_pasteAction = makeAction(this, "actionPaste", QStringLiteral("貼り付け(&P)\tCtrl+V"),
-                               QStringLiteral("クリップボードの食事をこの日に追加"));
-    m_pasteAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V),
-                                 QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    connect(m_pasteAction, &QAction::triggered, m_view, &CPomariView::OnPaste);
-    connect(m_view, &CPomariView::statusMessage, this,
-            [this](const QString &text) { statusBar()->showMessage(text); });
-
-    // Going to a date. The original day steps have no keys; Alt+arrows
-    // step without changing their items and buttons.
-    m_goToDateAction = makeAction(this, "actionGoToDate",
-                                  QStringLiteral("日付を指定(&G)...\tCtrl+G"),
-                                  QStringLiteral("カレンダーで日付を選んで移動"));
-    m_goToDateAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    connect(m_goToDateAction, &QAction::triggered, m_view, &CPomariView::OnGoToDate);
-    m_todayAction = makeAction(this, "actionToday", QStringLiteral("今日(&T)\tCtrl+T"),
-                               QStringLiteral("今日の食事を表示"));
-    m_todayAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    connect(m_todayAction, &QAction::triggered, m_view, &CPomariView::OnToday);
-    QAction *stepBack = makeAction(this, "actionStepBack", QStringLiteral("前の日"),
-                                   QStringLiteral("前の日を表示"));
-    stepBack->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
-    connect(stepBack, &QAction::triggered, m_view, &CPomariView::OnPrevDay);
-    QAction *stepForward = makeAction(this, "actionStepForward", QStringLiteral("次の日"),
-                                      QStringLiteral("次の日を表示"));
-    stepForward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
-    connect(stepForward, &QAction::triggered, m_view, &CPomariView::OnNextDay);
-    addActions({stepBack, stepForward});
-
-    m_exportCsvAction = makeAction(this, "actionExportCsv",
-                                   QStringLiteral("CSV ファイルにエクスポート(&E)..."),
-                                   QStringLiteral("期間の食事を表計算ソフトで読める CSV ファイルに書き出す"));
-    connect(m_exportCsvAction, &QAction::triggered, this, &CMainFrame::exportCsv);
-    m_settingsAction = makeAction(this, "actionSettings", QStringLiteral("設定(&O)..."),
-                                  QStringLiteral("1 日の目標カロリーを設定"));
-    connect(m_settingsAction, &QAction::triggered, this, &CMainFrame::editSettings);
-
-    // The overview: after the original commands, in 操作 and on the bar;
-    // its print and PDF in ファイル.
-    m_overviewAction = makeAction(this, "actionOverview", QStringLiteral("集計(&S)...\tCtrl+M"),
-                                  QStringLiteral("週や月の合計とグラフを表示"),
-                                  QStringLiteral("集計"));
-    m_overviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    m_overviewAction->setIcon(QIcon(QStringLiteral(":/toolbar/overview.png")));
-    connect(m_overviewAction, &QAction::triggered, this, &CMainFrame::showOverview);
-    m_printAction = makeAction(this, "actionPrint", QStringLiteral("印刷(&P)...\tCtrl+P"),
-                               QStringLiteral("集計の期間を印刷"));
-    m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(m_printAction, &QAction::triggered, this, &CMainFrame::printOverview);
-    m_pdfAction = makeAction(this, "actionExportPdf", QStringLiteral("PDF に書き出す..."),
-                             QStringLiteral("集計の期間を PDF ファイルに書き出す"));
-    connect(m_pdfAction, &QAction::triggered, this, &CMainFrame::exportOverviewPdf);
-
-    m_foodEditorAction = makeAction(this, "actionFoodEditor", QStringLiteral("食品の登録と編集(&F)..."),
-                                    QStringLiteral("食品の一覧に食品を登録、編集、削除します"));
-    connect(m_foodEditorAction, &QAction::triggered, this, &CMainFrame::editFoods);
-    connect(this, &CMainFrame::catalogReloaded, m_view, &CPomariView::refresh);
-}
-
-void CMainFrame::createMenus()
-{
-    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    fileMenu->setObjectName(QStringLiteral("fileMenu"));
-    fileMenu->addAction(m_openAction);
-    fileMenu->addAction(m_saveAction);
-    fileMenu->addAction(m_saveAsAction);
-    fileMenu->addSeparator();
-    fileMenu->addAction(m_recentPlaceholder);
-    for (QAction *action : m_recentActions)
-        fileMenu->addAction(action);
-    fileMenu->addSeparator();
-    fileMenu->addAction(m_exitAction);
-    fileMenu->addSeparator();
-    fileMenu->addAction(m_exportCsvAction);
-    fileMenu->addAction(m_printAction);
-    fileMenu->addAction(m_pdfAction);
-
-    QMenu *editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-    editMenu->setObjectName(QStringLiteral("editMenu"));
-    editMenu->addAction(m_undoAction);
-    editMenu->addAction(m_redoAction);
-    editMenu->addSeparator();
-    editMenu->addAction(m_copyAction);
-    editMenu->addAction(m_pasteAction);
-
-    QMenu *operationMenu = menuBar()->addMenu(QStringLiteral("操作(&M)"));
-    operationMenu->setObjectName(QStringLiteral("operationMenu"));
-    operationMenu->addAction(m_inputAction);
-    operationMenu->addAction(m_nextDayAction);
-    operationMenu->addAction(m_prevDayAction);
-    operationMenu->addSeparator();
-    operationMenu->addAction(m_copyPreviousDayAction);
-    operationMenu->addAction(m_goToDateAction);
-    operationMenu->addAction(m_todayAction);
-    operationMenu->addAction(m_quickAddAction);
-    operationMenu->addAction(m_overviewAction);
-    operationMenu->addAction(m_foodEditorAction);
-
-    QMenu *toolsMenu = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
-    toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
-    toolsMenu->addAction(m_settingsAction);
-
-    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-    helpMenu->setObjectName(QStringLiteral("helpMenu"));
-    helpMenu->addAction(m_aboutAction);
 }
 
 void CMainFrame::createToolBar()
@@ -439,72 +414,6 @@ void CMainFrame::about()
     dialog.exec();
 }
 
-void CMainFrame::exportCsv()
-{
-    RangeDialog dialog(QStringLiteral("CSV ファイルにエクスポート"), monthOf(m_view->cursor().date()),
-                       this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const DateRange range = dialog.range();
-    m_commands.exportTo(QStringLiteral("CSV ファイルにエクスポート"),
-                        {QStringLiteral("CSV ファイル (*.csv)"), QStringLiteral("csv")},
-                        QStringLiteral("pomari-%1-%2.csv")
-                            .arg(range.first.toString(u"yyyyMMdd"), range.last.toString(u"yyyyMMdd")),
-                        ::exportCsv(m_document.log(), m_view->catalog(), range).bytes);
-}
-
-void CMainFrame::showOverview()
-{
-    if (!m_overview) {
-        m_overview = new COverviewWindow(m_document, m_view->catalog(), m_dailyTarget, this);
-        m_overview->readGeometry(QSettings(CPomariApp::kOrganization, CPomariApp::kApplication));
-        connect(m_overview, &COverviewWindow::dayActivated, m_view, &CPomariView::showDate);
-        connect(this, &CMainFrame::catalogReloaded, m_overview, &COverviewWindow::refresh);
-        connect(m_overview, &COverviewWindow::hidden, this, [this] {
-            QSettings settings(CPomariApp::kOrganization, CPomariApp::kApplication);
-            m_overview->writeGeometry(settings);
-        });
-    }
-    if (!m_overview->isVisible())
-        m_overview->showAround(m_view->cursor().date());
-    m_overview->show();
-    m_overview->raise();
-    m_overview->activateWindow();
-}
-
-OverviewSheet CMainFrame::printedSheet() const
-{
-    const DateRange range = m_overview && m_overview->isVisible()
-                                ? m_overview->range()
-                                : monthOf(m_view->cursor().date());
-    return overviewSheet(aggregate(m_document.log(), m_view->catalog(), range),
-                         m_dailyTarget.kcal());
-}
-
-void CMainFrame::printOverview()
-{
-    const OverviewSheet sheet = printedSheet();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    printer.setDocName(QStringLiteral("集計 ") + sheet.title);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("printPreviewDialog"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [&sheet](QPrinter *target) { paintOverview(*target, sheet); });
-    dialog.exec();
-}
-
-void CMainFrame::exportOverviewPdf()
-{
-    // Made whole in memory and written atomically: a failed write leaves
-    // an existing file as it was, never half a PDF.
-    const OverviewSheet sheet = printedSheet();
-    m_commands.exportTo(QStringLiteral("PDF に書き出す"),
-                        {QStringLiteral("PDF ファイル (*.pdf)"), QStringLiteral("pdf")},
-                        QStringLiteral("集計 %1.pdf").arg(sheet.title), overviewPdf(sheet));
-}
-
 void CMainFrame::editSettings()
 {
     SettingsDialog dialog(m_dailyTarget, this);
@@ -536,8 +445,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         return;
     }
     // Closed with the program, so that its place is remembered.
-    if (m_overview)
-        m_overview->close();
+    m_overviewCommands.closeOverview();
     event->accept();
 }
 
@@ -555,29 +463,4 @@ void CMainFrame::dropEvent(QDropEvent *event)
         if (url.isLocalFile())
             m_commands.openPath(url.toLocalFile());
     }
-}
-
-void CMainFrame::editFoods()
-{
-    QString failedPath;
-    std::optional<FoodEditor> editor = FoodEditor::read(m_catalog.directory(), &failedPath);
-    if (!editor) {
-        Prompts::warn(this, QStringLiteral("食品カタログのファイル %1 を開けません。")
-                                .arg(QDir::toNativeSeparators(failedPath)));
-        return;
-    }
-    FoodEditorDialog dialog(std::move(*editor), m_document.log(), installedCatalogDir(),
-                            userCatalogDir(), this);
-    if (dialog.exec() != QDialog::Accepted || dialog.savedDir().isEmpty())
-        return;
-    const QString where = QDir::toNativeSeparators(dialog.savedDir());
-    // The files are saved; a catalog that cannot be read back keeps the
-    // figures in use until the next start.
-    if (const std::optional<CatalogError> error = m_catalog.LoadFoodCatalog(dialog.savedDir())) {
-        Prompts::warn(this, QStringLiteral("食品の一覧を %1 に保存しましたが、読み込み直せませんでした: %2")
-                                .arg(where, QDir::toNativeSeparators(error->path)));
-        return;
-    }
-    emit catalogReloaded();
-    statusBar()->showMessage(QStringLiteral("食品の一覧を %1 に保存しました。").arg(where));
 }

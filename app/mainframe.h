@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foodcommands.h"
+#include "overviewcommands.h"
+
 #include <QMainWindow>
 
 #include <array>
 
-class COverviewWindow;
 class CPomariDoc;
 class CPomariView;
 class DailyTarget;
@@ -14,7 +16,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class RecentFileList;
-struct OverviewSheet;
 
 // The program's one window: fixed size, with the menu, the tool bar, the
 // status bar and the day view.
@@ -34,7 +35,7 @@ public:
 
     CPomariView *view() const { return m_view; }
     // The overview window once it has been opened, shown or not.
-    COverviewWindow *overviewWindow() const { return m_overview; }
+    COverviewWindow *overviewWindow() const { return m_overviewCommands.overviewWindow(); }
 
     // Empties the message pane while the pointer is over a command without
     // a prompt string; false brings back the idle text.
@@ -52,10 +53,6 @@ public slots:
     void updateRecentFileActions();
     void updateCaption();
 
-signals:
-    // The food editor saved the catalog and it was read again.
-    void catalogReloaded();
-
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -63,62 +60,43 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void createActions();
-    void createMenus();
+    struct Command;
+    QAction *makeAction(const Command &command);
+    // An action for command in place: a menu, or the window itself for a
+    // command reached by its keys only.
+    template <typename Receiver, typename Slot>
+    QAction *addCommand(QWidget *place, const Command &command, const Receiver *receiver,
+                        Slot slot);
+    // Every command's action, in its menu.
+    void createCommands();
     void createToolBar();
     void createStatusBar();
     void about();
-    void exportCsv();
-    // The overview window, and the print and PDF of its range (of the
-    // shown day's month while it is closed).
-    void showOverview();
-    OverviewSheet printedSheet() const;
-    void printOverview();
-    void exportOverviewPdf();
     void editSettings();
     // Asks about unsaved changes, once per change of the log.
     bool settleChanges();
-    void editFoods();
 
     CPomariDoc &m_document;
     CPomariView *m_view;
-    FoodCatalog &m_catalog;
     DocumentCommands &m_commands;
     const RecentFileList &m_recentFiles;
     DailyTarget &m_dailyTarget;
+    OverviewCommands m_overviewCommands;
+    FoodCommands m_foodCommands;
     bool m_changesSettled = false;
 
-    QAction *m_newAction = nullptr;
+    // The actions the tool bar shows too, and those that change.
     QAction *m_openAction = nullptr;
     QAction *m_saveAction = nullptr;
-    QAction *m_saveAsAction = nullptr;
-    QAction *m_recentPlaceholder = nullptr;
-    std::array<QAction *, 4> m_recentActions{};
-    QAction *m_exitAction = nullptr;
-    QAction *m_undoAction = nullptr;
-    QAction *m_redoAction = nullptr;
     QAction *m_inputAction = nullptr;
     QAction *m_nextDayAction = nullptr;
     QAction *m_prevDayAction = nullptr;
-    QAction *m_aboutAction = nullptr;
     QAction *m_quickAddAction = nullptr;
-    QLabel *m_readyLabel = nullptr;
-    // Copying days: 前日と同じ in 操作, copy and paste in 編集.
-    QAction *m_copyPreviousDayAction = nullptr;
-    QAction *m_copyAction = nullptr;
-    QAction *m_pasteAction = nullptr;
-    // Going to a date: 日付を指定 and 今日 in 操作, Alt+arrows by key only.
-    QAction *m_goToDateAction = nullptr;
-    QAction *m_todayAction = nullptr;
-    // The daily target: 設定 in ツール, the status pane; CSV export in ファイル.
-    QAction *m_settingsAction = nullptr;
-    QAction *m_exportCsvAction = nullptr;
-    // The overview: 集計 in 操作 and on the bar, 印刷 and PDF in ファイル.
     QAction *m_overviewAction = nullptr;
-    QAction *m_printAction = nullptr;
-    QAction *m_pdfAction = nullptr;
-    COverviewWindow *m_overview = nullptr;
+    QAction *m_recentPlaceholder = nullptr;
+    std::array<QAction *, 4> m_recentActions{};
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    QLabel *m_readyLabel = nullptr;
     QLabel *m_targetLabel = nullptr;
-    // The food editor, at the end of 操作.
-    QAction *m_foodEditorAction = nullptr;
 };
