@@ -4,6 +4,7 @@
 
 #include "../filefixture.h"
 #include "../docfixture.h"
+#include "askedquestions.h"
 #include "crashrecovery.h"
 #include "dailytarget.h"
 #include "documentcommands.h"
@@ -15,7 +16,6 @@
 #include "pomariapp.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
-#include "prompts.h"
 #include "recentfilelist.h"
 #include "recordfile.h"
 #include "systemfixtures.h"
@@ -47,15 +47,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The object names of the questions asked, in order.
-QStringList namesOf(const QList<Prompts::Question> &questions)
-{
-    QStringList names;
-    for (const Prompts::Question &question : questions)
-        names.append(question.name);
-    return names;
-}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {

@@ -30,13 +30,13 @@ const QDateTime kWritten(QDate(2024, 5, 1), QTime(7, 30));
 struct BoxCase
 {
     const char *row;
-    std::function<int()> ask;
-    QString name;
-    QString text;
-    QString detail;
+    std::function<int()> ask; // the answer as a number
+    // What the box shows:
+    QString name, text, detail;
     QMessageBox::Icon icon;
     QStringList buttonTexts;
     QString defaultButton;
+    // The button pressed on it, the same one in a script, and the answer.
     QString pressed;
     Prompts::Answer scripted;
     int answer;

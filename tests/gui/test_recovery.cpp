@@ -9,6 +9,7 @@
 
 #include "../filefixture.h"
 #include "../docfixture.h"
+#include "askedquestions.h"
 #include "crashrecovery.h"
 #include "fileguard.h"
 #include "inputdialog.h"
@@ -16,7 +17,6 @@
 #include "pomariapp.h"
 #include "pomaridoc.h"
 #include "pomariview.h"
-#include "prompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,18 +45,6 @@ namespace {
 
 const char *const kChildFlag = "--crash-child";
 const QString kKey = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-
-// The object names and texts of the questions asked since the last call.
-QStringList namesOfAsked(QStringList *texts = nullptr)
-{
-    QStringList names;
-    for (const Prompts::Question &question : Prompts::takeQuestions()) {
-        names.append(question.name);
-        if (texts)
-            texts->append(question.text);
-    }
-    return names;
-}
 
 // Adds item to today's lunch through the meal entry dialog, filled in and
 // closed as soon as its event loop runs.
@@ -280,7 +268,7 @@ void RecoveryTest::killedRunIsOfferedForRestore()
     Prompts::setNextAnswers({QMessageBox::Yes});
     QVERIFY(!app.InitInstance());
     QStringList texts;
-    QCOMPARE(namesOfAsked(&texts), QStringList{QStringLiteral("restoreBox")});
+    QCOMPARE(takeAskedNames(&texts), QStringList{QStringLiteral("restoreBox")});
     const QString question = texts[0];
     QVERIFY(question.contains(titled ? QStringLiteral("記録.pmr") : QStringLiteral("無題")));
     QVERIFY(question.contains(QStringLiteral("復元しますか")));
@@ -311,7 +299,7 @@ void RecoveryTest::killedRunIsOfferedForRestore()
 
     Prompts::setNextAnswers({QMessageBox::No});
     QVERIFY(app.mainFrame()->close());
-    QCOMPARE(namesOfAsked(), QStringList{QStringLiteral("saveChangesBox")});
+    QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("saveChangesBox")});
     app.ExitInstance(0);
     QCOMPARE(QDir(stateFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
@@ -322,7 +310,7 @@ void RecoveryTest::declinedRestoreRemovesTheCopy()
     CPomariApp app(programArguments(catalogFolder(), {}));
     Prompts::setNextAnswers({QMessageBox::No});
     QVERIFY(!app.InitInstance());
-    QCOMPARE(namesOfAsked(), QStringList{QStringLiteral("restoreBox")});
+    QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("restoreBox")});
     QVERIFY(!app.document()->IsModified());
     QVERIFY(app.document()->log().m_lunch.isEmpty());
     QVERIFY(CrashRecovery::findOrphans(stateFolder()).isEmpty());
@@ -369,7 +357,7 @@ void RecoveryTest::restoredCopyAsksBeforeOverwritingLaterChanges()
                                            : QList<Prompts::Answer>{QMessageBox::Yes});
     QVERIFY(!app.InitInstance());
     QStringList texts;
-    QCOMPARE(namesOfAsked(&texts), changedOutside ? QStringList({QStringLiteral("warningBox"), QStringLiteral("restoreBox")})
+    QCOMPARE(takeAskedNames(&texts), changedOutside ? QStringList({QStringLiteral("warningBox"), QStringLiteral("restoreBox")})
                                                   : QStringList{QStringLiteral("restoreBox")});
     if (changedOutside)
         QVERIFY2(texts[0].startsWith(file + QStringLiteral(" はクラッシュ後に変更されています。")),
@@ -390,14 +378,14 @@ void RecoveryTest::restoredCopyAsksBeforeOverwritingLaterChanges()
     texts.clear();
     Prompts::setNextAnswers({QMessageBox::Cancel});
     app.mainFrame()->findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
-    QCOMPARE(namesOfAsked(&texts), changedOutside ? QStringList{QStringLiteral("conflictBox")} : QStringList());
+    QCOMPARE(takeAskedNames(&texts), changedOutside ? QStringList{QStringLiteral("conflictBox")} : QStringList());
     if (changedOutside) {
         QVERIFY(texts[0].contains(QStringLiteral("変更されています")));
         QCOMPARE(readBytes(file), onDisk);
         QVERIFY(doc->IsModified());
         Prompts::setNextAnswers({QMessageBox::No});
         QVERIFY(app.mainFrame()->close());
-        QCOMPARE(namesOfAsked(), QStringList{QStringLiteral("saveChangesBox")});
+        QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("saveChangesBox")});
     } else {
         QVERIFY(!doc->IsModified());
         CPomariDoc saved;
@@ -487,7 +475,7 @@ void RecoveryTest::logOutAsksAsClosingDoes()
         }
         Prompts::setNextAnswers({});
         QStringList questions;
-        QCOMPARE(namesOfAsked(&questions),
+        QCOMPARE(takeAskedNames(&questions),
                  answer != QMessageBox::NoButton ? QStringList{QStringLiteral("saveChangesBox")} : QStringList());
         QVERIFY(questions.isEmpty() || questions[0].contains(QStringLiteral("変更を保存しますか")));
         QCOMPARE(readBytes(file) != before, saved);
@@ -499,12 +487,12 @@ void RecoveryTest::logOutAsksAsClosingDoes()
             // asked again.
             Prompts::setNextAnswers({QMessageBox::Cancel});
             app.ExitInstance(0);
-            QCOMPARE(namesOfAsked(), QStringList());
+            QCOMPARE(takeAskedNames(), QStringList());
         } else {
             QVERIFY(app.document()->IsModified());
             Prompts::setNextAnswers({QMessageBox::No});
             QVERIFY(app.mainFrame()->close());
-            QCOMPARE(namesOfAsked(), QStringList{QStringLiteral("saveChangesBox")});
+            QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("saveChangesBox")});
             app.ExitInstance(0);
             QCOMPARE(copiesIn(stateFolder()).size(), 0);
             return;
@@ -556,7 +544,7 @@ void RecoveryTest::everyCopyIsOfferedAndKeptUntilAnswered()
                                            : QList<Prompts::Answer>{QMessageBox::No, QMessageBox::Yes});
         QVERIFY(!app.InitInstance());
         QStringList questions;
-        QCOMPARE(namesOfAsked(&questions), QStringList(takeNewest ? 1 : 2, QStringLiteral("restoreBox")));
+        QCOMPARE(takeAskedNames(&questions), QStringList(takeNewest ? 1 : 2, QStringLiteral("restoreBox")));
         QVERIFY(questions[0].contains(QStringLiteral("y.pmr")));
         QCOMPARE(app.document()->GetPathName(), takeNewest ? y : x);
         if (!takeNewest)
@@ -580,7 +568,7 @@ void RecoveryTest::everyCopyIsOfferedAndKeptUntilAnswered()
     Prompts::setNextAnswers({QMessageBox::No});
     QVERIFY(!again.InitInstance());
     QStringList questions;
-    QCOMPARE(namesOfAsked(&questions), QStringList{QStringLiteral("restoreBox")});
+    QCOMPARE(takeAskedNames(&questions), QStringList{QStringLiteral("restoreBox")});
     QVERIFY(questions[0].contains(QStringLiteral("x.pmr")));
     QCOMPARE(copiesIn(stateFolder()), QStringList());
     again.ExitInstance(0);
@@ -623,7 +611,7 @@ void RecoveryTest::unreadableCopyLeavesTheOriginal()
     Prompts::setNextAnswers({QMessageBox::Yes, QMessageBox::Ok});
     QVERIFY(!app.InitInstance());
     QStringList texts;
-    const QStringList asked = namesOfAsked(&texts);
+    const QStringList asked = takeAskedNames(&texts);
 
     // The original as it is on disk, nothing to save; the copy is kept.
     CPomariDoc *doc = app.document();
@@ -674,7 +662,7 @@ void RecoveryTest::unwritableRecoveryFolderIsReportedOnce()
     QVERIFY(shown[0].contains(stateFolder()));
     Prompts::setNextAnswers({QMessageBox::No});
     QVERIFY(app.mainFrame()->close());
-    QCOMPARE(namesOfAsked(), QStringList{QStringLiteral("saveChangesBox")});
+    QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("saveChangesBox")});
     app.ExitInstance(0);
 }
 
