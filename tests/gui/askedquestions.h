@@ -27,3 +27,11 @@ inline QStringList takeAskedNames(QStringList *texts = nullptr)
     }
     return namesOf(questions);
 }
+
+// Drops the answers a test left queued and the questions it did not read,
+// so that the next test starts with none.
+inline void dropScript()
+{
+    Prompts::setNextAnswers({});
+    Prompts::takeQuestions();
+}

@@ -168,8 +168,7 @@ void FileCommandsTest::init()
 
 void FileCommandsTest::cleanup()
 {
-    Prompts::setNextAnswers({});
-    Prompts::takeQuestions();
+    dropScript();
     m_frame.reset();
     m_commands.reset();
     m_history.reset();

@@ -161,8 +161,7 @@ void RecoveryTest::init()
 
 void RecoveryTest::cleanup()
 {
-    Prompts::setNextAnswers({});
-    Prompts::takeQuestions();
+    dropScript();
     m_dir.reset();
 }
 

@@ -121,8 +121,7 @@ void SharedFileTest::init()
 void SharedFileTest::cleanup()
 {
     closeAllModals();
-    Prompts::setNextAnswers({});
-    Prompts::takeQuestions();
+    dropScript();
     m_settings.reset();
     m_dir.reset();
 }
