@@ -59,10 +59,12 @@ QString saveFileName(QWidget *parent, const QString &title, const QString &propo
 // For tests: questions answered from a script in place of the user. While
 // answers are queued, each box or file dialog takes the next one instead
 // of being shown, and what it would have shown is recorded. With none
-// queued, every question is shown.
+// queued, every question is shown. An answer that does not fit its
+// question (a button the box lacks, a file for a box) stops the program.
 struct Answer
 {
-    // A standard button of a box.
+    // A standard button of a box; implicit, so that a list of answers
+    // reads as the buttons pressed.
     Answer(QMessageBox::StandardButton button) : button(button) {}
     // A button a box made of its own, by object name (overwriteButton).
     static Answer pressing(const QString &buttonName);
