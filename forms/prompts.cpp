@@ -1,10 +1,12 @@
 #include "prompts.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
+
+#include <optional>
+#include <utility>
 
 namespace Prompts {
 
@@ -20,6 +22,58 @@ QWidget *boxParent(QWidget *parent)
     return parent && parent->window()->isVisible() ? parent : nullptr;
 }
 
+struct Script
+{
+    QList<Answer> answers;
+    QList<Question> asked;
+};
+
+Script &script()
+{
+    static Script script;
+    return script;
+}
+
+// The next scripted answer, for a question of the given kind; nullopt
+// when none is queued, so that the question is shown.
+std::optional<Answer> takeAnswer(const QWidget &asking, bool fileDialog)
+{
+    if (script().answers.isEmpty())
+        return std::nullopt;
+    const Answer answer = script().answers.takeFirst();
+    if (answer.forFileDialog != fileDialog)
+        qFatal("Prompts: the scripted answer does not fit %s", qPrintable(asking.objectName()));
+    return answer;
+}
+
+// The button the user pressed (nullptr when the box was closed without
+// one), or the scripted one.
+QAbstractButton *press(QMessageBox &box)
+{
+    const std::optional<Answer> answer = takeAnswer(box, false);
+    if (!answer) {
+        box.exec();
+        return box.clickedButton();
+    }
+    Question asked;
+    asked.name = box.objectName();
+    asked.title = box.windowTitle();
+    asked.text = box.text();
+    asked.detail = box.informativeText();
+    asked.icon = box.icon();
+    asked.buttons = box.standardButtons();
+    for (const QAbstractButton *button : box.buttons())
+        asked.buttonTexts.append(button->text());
+    asked.defaultButton = box.standardButton(box.defaultButton());
+    script().asked.append(asked);
+    QAbstractButton *pressed = answer->buttonName.isEmpty()
+                                   ? box.button(answer->button)
+                                   : box.findChild<QAbstractButton *>(answer->buttonName);
+    if (!pressed)
+        qFatal("Prompts: %s has no button the script names", qPrintable(box.objectName()));
+    return pressed;
+}
+
 const FileType kRecordFile{QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("pmr")};
 
 QString runFileDialog(QFileDialog &dialog, const FileType &type)
@@ -28,6 +82,16 @@ QString runFileDialog(QFileDialog &dialog, const FileType &type)
     // reachable by tests.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({type.filter, QStringLiteral("すべてのファイル (*.*)")});
+    if (const std::optional<Answer> answer = takeAnswer(dialog, true)) {
+        Question asked;
+        asked.name = dialog.objectName();
+        asked.title = dialog.windowTitle();
+        asked.mode = dialog.acceptMode();
+        asked.filters = dialog.nameFilters();
+        asked.proposedFile = dialog.selectedFiles().value(0);
+        script().asked.append(asked);
+        return answer->file;
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -48,7 +112,7 @@ bool askYesNo(QWidget *parent, QMessageBox::Icon icon, const char *objectName, c
     QMessageBox box(icon, kCaption, text, QMessageBox::Yes | QMessageBox::No, boxParent(parent));
     setUpBox(box, objectName, detail);
     box.setDefaultButton(defaultButton);
-    return box.exec() == QMessageBox::Yes;
+    return box.standardButton(press(box)) == QMessageBox::Yes;
 }
 
 } // namespace
@@ -61,7 +125,7 @@ SaveChoice askSaveChanges(QWidget *parent, const QString &name)
     setUpBox(box, "saveChangesBox");
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
+    switch (box.standardButton(press(box))) {
     case QMessageBox::Yes:
         return SaveChoice::Save;
     case QMessageBox::No:
@@ -98,10 +162,10 @@ ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name)
     cancel->setObjectName(QStringLiteral("cancelButton"));
     box.setDefaultButton(saveAs);
     box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == overwrite)
+    QAbstractButton *pressed = press(box);
+    if (pressed == overwrite)
         return ConflictChoice::Overwrite;
-    if (box.clickedButton() == saveAs)
+    if (pressed == saveAs)
         return ConflictChoice::SaveAs;
     return ConflictChoice::Cancel;
 }
@@ -151,14 +215,14 @@ void warn(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, boxParent(parent));
     setUpBox(box, "warningBox");
-    box.exec();
+    press(box);
 }
 
 void inform(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Information, kCaption, text, QMessageBox::Ok, boxParent(parent));
     setUpBox(box, "informationBox");
-    box.exec();
+    press(box);
 }
 
 bool confirm(QWidget *parent, const QString &question)
@@ -190,6 +254,36 @@ QString saveFileName(QWidget *parent, const QString &title, const QString &propo
     dialog.setDefaultSuffix(type.suffix);
     dialog.selectFile(proposed);
     return runFileDialog(dialog, type);
+}
+
+Answer Answer::pressing(const QString &buttonName)
+{
+    Answer answer(QMessageBox::NoButton);
+    answer.buttonName = buttonName;
+    return answer;
+}
+
+Answer Answer::choosing(const QString &file)
+{
+    Answer answer(QMessageBox::NoButton);
+    answer.forFileDialog = true;
+    answer.file = file;
+    return answer;
+}
+
+void setNextAnswers(const QList<Answer> &answers)
+{
+    script().answers = answers;
+}
+
+qsizetype answersLeft()
+{
+    return script().answers.size();
+}
+
+QList<Question> takeQuestions()
+{
+    return std::exchange(script().asked, {});
 }
 
 } // namespace Prompts

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFileDialog>
+#include <QList>
+#include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QDateTime;
 class QWidget;
@@ -51,5 +55,47 @@ struct FileType
 };
 QString saveFileName(QWidget *parent, const QString &title, const QString &proposed,
                      const FileType &type);
+
+// For tests: questions answered from a script in place of the user. While
+// answers are queued, each box or file dialog takes the next one instead
+// of being shown, and what it would have shown is recorded. With none
+// queued, every question is shown. An answer that does not fit its
+// question (a button the box lacks, a file for a box) stops the program.
+struct Answer
+{
+    // A standard button of a box; implicit, so that a list of answers
+    // reads as the buttons pressed.
+    Answer(QMessageBox::StandardButton button) : button(button) {}
+    // A button a box made of its own, by object name (overwriteButton).
+    static Answer pressing(const QString &buttonName);
+    // The file a file dialog returns; empty when cancelled.
+    static Answer choosing(const QString &file);
+
+    QMessageBox::StandardButton button = QMessageBox::NoButton;
+    QString buttonName;
+    bool forFileDialog = false;
+    QString file;
+};
+// A box or file dialog as it would have been shown.
+struct Question
+{
+    QString name;  // its object name: saveChangesBox, openDialog...
+    QString title; // its window title
+    QString text;
+    QString detail; // the informative text
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QStringList buttonTexts; // every button, in the order shown
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // A file dialog's:
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QStringList filters;
+    QString proposedFile;
+};
+// Replaces the queued answers.
+void setNextAnswers(const QList<Answer> &answers);
+qsizetype answersLeft();
+// The questions answered from the script since the last call.
+QList<Question> takeQuestions();
 
 } // namespace Prompts

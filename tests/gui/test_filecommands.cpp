@@ -4,6 +4,7 @@
 
 #include "../filefixture.h"
 #include "../docfixture.h"
+#include "askedquestions.h"
 #include "crashrecovery.h"
 #include "dailytarget.h"
 #include "documentcommands.h"
@@ -19,26 +20,21 @@
 #include "recordfile.h"
 #include "systemfixtures.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLibraryInfo>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
-#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
@@ -51,113 +47,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Owns the answers still waiting, so that each test can drop its own.
-QObject &pendingAnswers()
-{
-    static QObject owner;
-    return owner;
-}
-
-// Waits for a modal widget of type T to come up, then hands it to handler.
-// Deletes itself when done; a modal that never shows is seen by the test
-// through the recorded flag rather than hanging it.
-template <typename T>
-class ModalAnswer : public QObject
-{
-public:
-    ModalAnswer(std::function<void(T *)> handler, bool *seen)
-        : QObject(&pendingAnswers()), m_handler(std::move(handler)), m_seen(seen)
-    {
-        m_deadline.start();
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, &ModalAnswer::poll);
-        m_timer.start();
-    }
-
-private:
-    void poll()
-    {
-        if (auto *widget = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            m_timer.stop();
-            if (m_seen)
-                *m_seen = true;
-            m_handler(widget);
-            deleteLater();
-        } else if (m_deadline.elapsed() > 10000) {
-            m_timer.stop();
-            deleteLater();
-        }
-    }
-
-    std::function<void(T *)> m_handler;
-    bool *m_seen;
-    QTimer m_timer;
-    QElapsedTimer m_deadline;
-};
-
-template <typename T>
-void whenModal(std::function<void(T *)> handler, bool *seen = nullptr)
-{
-    new ModalAnswer<T>(std::move(handler), seen);
-}
-
-// What a message box showed, and the button pressed to answer it.
-struct ShownBox
-{
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QStringList buttonTexts;
-    QString caption;
-};
-
-void answerBox(ShownBox *shown, QMessageBox::StandardButton answer,
-               std::function<void()> beforeAnswer = {}, bool *seen = nullptr)
-{
-    whenModal<QMessageBox>(
-        [=](QMessageBox *box) {
-            shown->text = box->text();
-            shown->icon = box->icon();
-            shown->buttons = box->standardButtons();
-            shown->caption = box->windowTitle();
-            for (QAbstractButton *button : box->buttons())
-                shown->buttonTexts.append(button->text());
-            if (beforeAnswer)
-                beforeAnswer();
-            box->button(answer)->click();
-        },
-        seen);
-}
-
-// What a file dialog offered, and the answer given to it.
-struct ShownFileDialog
-{
-    QString title;
-    QStringList filters;
-    QString proposedName;
-    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-};
-
-void answerFileDialog(ShownFileDialog *shown, const QString &typedName, bool *seen = nullptr)
-{
-    whenModal<QFileDialog>(
-        [=](QFileDialog *dialog) {
-            shown->title = dialog->windowTitle();
-            shown->filters = dialog->nameFilters();
-            shown->mode = dialog->acceptMode();
-            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                shown->proposedName = edit->text();
-            if (typedName.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                edit->setText(typedName);
-            static_cast<QDialog *>(dialog)->accept();
-        },
-        seen);
-}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -223,8 +112,8 @@ private slots:
     void openDialogCancelDoesNothing();
     void newAndEmptyFileGiveEmptyLog();
 
-    void saveAsProposesAndAppendsExtension_data();
-    void saveAsProposesAndAppendsExtension();
+    void saveAsProposesTheLogsName_data();
+    void saveAsProposesTheLogsName();
     void saveWritesInPlaceWithoutDialog();
     void saveAsWritesTheFixtureBytes();
     void readOnlyFileGoesToSaveAs();
@@ -279,7 +168,7 @@ void FileCommandsTest::init()
 
 void FileCommandsTest::cleanup()
 {
-    qDeleteAll(pendingAnswers().children());
+    dropScript();
     m_frame.reset();
     m_commands.reset();
     m_history.reset();
@@ -341,13 +230,10 @@ void FileCommandsTest::offerToSave()
     setMeal(*m_doc, QStringLiteral("20200201"), Meal::Dinner, {QStringLiteral("カレー")});
     const MealLog edited = m_doc->log();
 
-    ShownBox shown;
-    bool asked = false;
-    answerBox(&shown, QMessageBox::StandardButton(answer), {}, &asked);
-    ShownFileDialog openDialog;
-    bool dialogShown = false;
+    QList<Prompts::Answer> answers{QMessageBox::StandardButton(answer)};
     if (command == u"open")
-        answerFileDialog(&openDialog, other, &dialogShown);
+        answers.append(Prompts::Answer::choosing(other));
+    Prompts::setNextAnswers(answers);
 
     if (command == u"new")
         m_commands->newDocument();
@@ -358,7 +244,12 @@ void FileCommandsTest::offerToSave()
     else
         m_frame->close();
 
-    QVERIFY(asked);
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QStringList expected{QStringLiteral("saveChangesBox")};
+    if (command == u"open" && goesOn)
+        expected.append(QStringLiteral("openDialog"));
+    QCOMPARE(namesOf(asked), expected);
+    const Prompts::Question &shown = asked[0];
     QCOMPARE(shown.text, QStringLiteral("current.pmr への変更を保存しますか?"));
     QCOMPARE(shown.icon, QMessageBox::Question);
     QCOMPARE(shown.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -367,7 +258,6 @@ void FileCommandsTest::offerToSave()
         QVERIFY2(shown.buttonTexts.filter(QString::fromUtf8(text)).size() == 1,
                  qPrintable(shown.buttonTexts.join(u',')));
     }
-    QCOMPARE(dialogShown, command == u"open" && goesOn);
     QCOMPARE(readBytes(current) == recordBytes(edited), fileSaved);
 
     if (!goesOn) {
@@ -408,11 +298,12 @@ void FileCommandsTest::offerToSaveNamesTheLog()
     if (!fileName.isEmpty())
         QVERIFY(m_commands->openPath(saveLog(fileName, MealLog())));
     m_doc->SetModifiedFlag(true);
-    ShownBox shown;
-    answerBox(&shown, QMessageBox::Cancel);
+    Prompts::setNextAnswers({QMessageBox::Cancel});
     QVERIFY(!m_commands->newDocument());
-    QCOMPARE(shown.text, expected);
-    QCOMPARE(shown.caption, QStringLiteral("Pomari"));
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList{QStringLiteral("saveChangesBox")});
+    QCOMPARE(asked[0].text, expected);
+    QCOMPARE(asked[0].title, QStringLiteral("Pomari"));
 }
 
 void FileCommandsTest::yesSavesUntitledLogThroughSaveAs()
@@ -421,20 +312,18 @@ void FileCommandsTest::yesSavesUntitledLogThroughSaveAs()
     const MealLog edited = m_doc->log();
 
     // Yes, then cancel the save as: nothing is saved and new is abandoned.
-    ShownBox shown;
-    ShownFileDialog dialog;
-    bool dialogShown = false;
-    answerBox(&shown, QMessageBox::Yes, [&] { answerFileDialog(&dialog, {}, &dialogShown); });
+    const QStringList saveThenSaveAs{QStringLiteral("saveChangesBox"), QStringLiteral("saveAsDialog")};
+    Prompts::setNextAnswers({QMessageBox::Yes, Prompts::Answer::choosing({})});
     QVERIFY(!m_commands->newDocument());
-    QVERIFY(dialogShown);
+    QCOMPARE(namesOf(Prompts::takeQuestions()), saveThenSaveAs);
     QVERIFY(m_doc->IsModified());
     QCOMPARE(m_doc->log(), edited);
 
     // Yes, then a name: saved there, then the new log.
     const QString target = path(QStringLiteral("lunch.pmr"));
-    ShownBox warning;
-    answerBox(&shown, QMessageBox::Yes, [&] { answerFileDialog(&dialog, target); answerBox(&warning, QMessageBox::Ok); });
-    QVERIFY2(m_commands->newDocument(), qPrintable(warning.text));
+    Prompts::setNextAnswers({QMessageBox::Yes, Prompts::Answer::choosing(target)});
+    QVERIFY(m_commands->newDocument());
+    QCOMPARE(namesOf(Prompts::takeQuestions()), saveThenSaveAs);
     QCOMPARE(readBytes(target), recordBytes(edited));
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
     QVERIFY(!m_doc->IsModified());
@@ -457,12 +346,9 @@ void FileCommandsTest::closingTheWindowOffersToSave()
     m_doc->SetModifiedFlag(modified);
     if (savedFirst)
         QVERIFY(m_commands->save());
-    ShownBox shown;
-    bool asked = false;
-    answerBox(&shown, QMessageBox::Cancel, {}, &asked);
+    Prompts::setNextAnswers({QMessageBox::Cancel});
     QVERIFY(m_frame->close());
-    QTest::qWait(50);
-    QVERIFY(!asked);
+    QCOMPARE(namesOf(Prompts::takeQuestions()), QStringList());
 }
 
 void FileCommandsTest::openFailures_data()
@@ -507,9 +393,11 @@ void FileCommandsTest::openFailures()
     else if (!bytes.isEmpty())
         writeBytes(target, bytes);
 
-    ShownBox shown;
-    answerBox(&shown, QMessageBox::Ok);
+    Prompts::setNextAnswers({QMessageBox::Ok});
     QVERIFY(!m_commands->openPath(target, false));
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList{QStringLiteral("warningBox")});
+    const Prompts::Question &shown = asked[0];
     QCOMPARE(shown.text, message.contains(u"%1") ? message.arg(target) : message);
     QCOMPARE(shown.icon, QMessageBox::Warning);
     QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -539,10 +427,12 @@ void FileCommandsTest::openSucceeds()
     writeBytes(QFile::decodeName(left), recordBytes(log));
     const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
     QCOMPARE(::utimensat(AT_FDCWD, left.constData(), anHourAgo, 0), 0);
-    ShownFileDialog shown;
-    answerFileDialog(&shown, file);
+    Prompts::setNextAnswers({Prompts::Answer::choosing(file)});
     QVERIFY(m_commands->open());
     QCOMPARE(leftoverFiles(m_dir->path(), {QStringLiteral("朝ごはん.pmr")}), QStringList());
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList{QStringLiteral("openDialog")});
+    const Prompts::Question &shown = asked[0];
     QCOMPARE(shown.title, QStringLiteral("開く"));
     QCOMPARE(shown.filters,
              QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
@@ -562,11 +452,9 @@ void FileCommandsTest::openDialogCancelDoesNothing()
     setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
     m_doc->SetModifiedFlag(false);
     const MealLog before = m_doc->log();
-    ShownFileDialog shown;
-    bool seen = false;
-    answerFileDialog(&shown, {}, &seen);
+    Prompts::setNextAnswers({Prompts::Answer::choosing({})});
     QVERIFY(!m_commands->open());
-    QVERIFY(seen);
+    QCOMPARE(namesOf(Prompts::takeQuestions()), QStringList{QStringLiteral("openDialog")});
     QCOMPARE(m_doc->log(), before);
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
 }
@@ -590,39 +478,38 @@ void FileCommandsTest::newAndEmptyFileGiveEmptyLog()
     QVERIFY(!m_doc->IsModified());
 }
 
-void FileCommandsTest::saveAsProposesAndAppendsExtension_data()
+// The dialog's own part, adding the extension to a name typed without it,
+// is checked on the real dialog in test_prompts.
+void FileCommandsTest::saveAsProposesTheLogsName_data()
 {
     QTest::addColumn<QString>("openFirst");
-    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("proposed");
     QTest::addColumn<QString>("savedAs");
-    QTest::newRow("untitled, name without extension")
-        << QString() << QStringLiteral("記録") << QStringLiteral("無題.pmr") << QStringLiteral("記録.pmr");
-    QTest::newRow("untitled, name with extension")
-        << QString() << QStringLiteral("a.pmr") << QStringLiteral("無題.pmr") << QStringLiteral("a.pmr");
+    QTest::newRow("untitled log proposes 無題")
+        << QString() << QStringLiteral("無題.pmr") << QStringLiteral("記録.pmr");
     QTest::newRow("titled log proposes its own path")
-        << QStringLiteral("old.pmr") << QStringLiteral("new") << QStringLiteral("old.pmr")
-        << QStringLiteral("new.pmr");
+        << QStringLiteral("old.pmr") << QStringLiteral("old.pmr") << QStringLiteral("new.pmr");
 }
 
-void FileCommandsTest::saveAsProposesAndAppendsExtension()
+void FileCommandsTest::saveAsProposesTheLogsName()
 {
     QFETCH(QString, openFirst);
-    QFETCH(QString, typed);
     QFETCH(QString, proposed);
     QFETCH(QString, savedAs);
     if (!openFirst.isEmpty())
         QVERIFY(m_commands->openPath(saveLog(openFirst, MealLog())));
     setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
 
-    ShownFileDialog shown;
-    answerFileDialog(&shown, path(typed));
+    Prompts::setNextAnswers({Prompts::Answer::choosing(path(savedAs))});
     m_frame->findChild<QAction *>(QStringLiteral("actionSaveAs"))->trigger();
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList{QStringLiteral("saveAsDialog")});
+    const Prompts::Question &shown = asked[0];
     QCOMPARE(shown.title, QStringLiteral("名前を付けて保存"));
     QCOMPARE(shown.mode, QFileDialog::AcceptSave);
     QCOMPARE(shown.filters,
              QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
-    QCOMPARE(QFileInfo(shown.proposedName).fileName(), proposed);
+    QCOMPARE(QFileInfo(shown.proposedFile).fileName(), proposed);
     QCOMPARE(readBytes(path(savedAs)), recordBytes(m_doc->log()));
     QCOMPARE(m_doc->GetPathName(), path(savedAs));
     QCOMPARE(m_doc->GetTitle(), savedAs);
@@ -641,9 +528,9 @@ void FileCommandsTest::saveAsWritesTheFixtureBytes()
     const QString file = path(QStringLiteral("sample.pmr"));
     writeBytes(file, expected);
     QVERIFY(m_commands->openPath(file));
-    ShownFileDialog shown;
-    answerFileDialog(&shown, path(QStringLiteral("copy.pmr")));
+    Prompts::setNextAnswers({Prompts::Answer::choosing(path(QStringLiteral("copy.pmr")))});
     m_frame->findChild<QAction *>(QStringLiteral("actionSaveAs"))->trigger();
+    QCOMPARE(namesOf(Prompts::takeQuestions()), QStringList{QStringLiteral("saveAsDialog")});
     QCOMPARE(readBytes(path(QStringLiteral("copy.pmr"))), expected);
 }
 
@@ -652,14 +539,11 @@ void FileCommandsTest::saveWritesInPlaceWithoutDialog()
     const QString file = saveLog(QStringLiteral("log.pmr"), MealLog());
     QVERIFY(m_commands->openPath(file));
     setMeal(*m_doc, QStringLiteral("20200201"), Meal::Dinner, {QStringLiteral("カレー")});
-    bool dialogShown = false;
-    ShownFileDialog shown;
-    answerFileDialog(&shown, {}, &dialogShown);
+    Prompts::setNextAnswers({Prompts::Answer::choosing({})});
     QTest::keyClick(m_frame.get(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(readBytes(file), recordBytes(m_doc->log()));
     QVERIFY(!m_doc->IsModified());
-    QTest::qWait(50);
-    QVERIFY(!dialogShown);
+    QCOMPARE(namesOf(Prompts::takeQuestions()), QStringList());
     QCOMPARE(leftoverFiles(m_dir->path(), {QStringLiteral("log.pmr")}), QStringList());
 }
 
@@ -669,11 +553,9 @@ void FileCommandsTest::readOnlyFileGoesToSaveAs()
     QVERIFY(m_commands->openPath(file));
     QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     m_doc->SetModifiedFlag(true);
-    ShownFileDialog shown;
-    bool dialogShown = false;
-    answerFileDialog(&shown, path(QStringLiteral("copy.pmr")), &dialogShown);
+    Prompts::setNextAnswers({Prompts::Answer::choosing(path(QStringLiteral("copy.pmr")))});
     QVERIFY(m_commands->save());
-    QVERIFY(dialogShown);
+    QCOMPARE(namesOf(Prompts::takeQuestions()), QStringList{QStringLiteral("saveAsDialog")});
     QCOMPARE(readBytes(file), recordBytes(MealLog()));
     QCOMPARE(m_doc->GetPathName(), path(QStringLiteral("copy.pmr")));
 }
@@ -720,10 +602,11 @@ void FileCommandsTest::failingRecentFileLeavesTheList()
     QVERIFY(m_commands->openPath(kept));
     QVERIFY(m_commands->openPath(gone));
     QVERIFY(QFile::remove(gone));
-    ShownBox shown;
-    answerBox(&shown, QMessageBox::Ok);
+    Prompts::setNextAnswers({QMessageBox::Ok});
     m_frame->findChild<QAction *>(QStringLiteral("actionRecentFile1"))->trigger();
-    QCOMPARE(shown.text, QStringLiteral("%1 が見つかりませんでした。").arg(gone));
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList{QStringLiteral("warningBox")});
+    QCOMPARE(asked[0].text, QStringLiteral("%1 が見つかりませんでした。").arg(gone));
     QCOMPARE(m_recent.paths(), QStringList{kept});
     QVERIFY(!m_frame->findChild<QAction *>(QStringLiteral("actionRecentFile2"))->isVisible());
 }
@@ -752,10 +635,11 @@ void FileCommandsTest::commandLineFileFailureEndsStartup()
     const QString cut = path(QStringLiteral("cut.pmr"));
     writeBytes(cut, recordBytes(sampleLog(QStringLiteral("パン"))).left(30));
     CPomariApp app({QStringLiteral("pomari"), QStringLiteral("--catalog"), catalog, cut});
-    ShownBox shown;
-    answerBox(&shown, QMessageBox::Ok);
+    Prompts::setNextAnswers({QMessageBox::Ok});
     QCOMPARE(app.InitInstance(), std::optional<int>(1));
-    QCOMPARE(shown.text, QStringLiteral("予期しないファイル形式です。"));
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList{QStringLiteral("warningBox")});
+    QCOMPARE(asked[0].text, QStringLiteral("予期しないファイル形式です。"));
 }
 
 void FileCommandsTest::failedSaveKeepsOldFile_data()
@@ -811,29 +695,26 @@ void FileCommandsTest::failedSaveKeepsOldFile()
     const QStringList before = leftoverFiles(folder, {});
 
     QString savedPath = file;
-    ShownBox shown;
+    QStringList expected{QStringLiteral("warningBox")};
     if (failure == u"pipe") {
         // A pipe where the log was is a change on disk: asked first, and
         // only 上書き leads on to the refusal.
-        QString asked;
-        whenModal<QMessageBox>([&](QMessageBox *box) {
-            asked = box->objectName();
-            answerBox(&shown, QMessageBox::Ok);
-            box->findChild<QPushButton *>(QStringLiteral("overwriteButton"))->click();
-        });
+        Prompts::setNextAnswers({Prompts::Answer::pressing(QStringLiteral("overwriteButton")), QMessageBox::Ok});
         QVERIFY(!m_commands->save());
-        QCOMPARE(asked, QStringLiteral("conflictBox"));
+        expected.prepend(QStringLiteral("conflictBox"));
     } else if (failure != u"newfile") {
-        answerBox(&shown, QMessageBox::Ok);
+        Prompts::setNextAnswers({QMessageBox::Ok});
         QVERIFY(!m_commands->save());
     } else {
         savedPath = folder + QStringLiteral("/new.pmr");
-        ShownFileDialog dialog;
-        answerFileDialog(&dialog, savedPath);
-        answerBox(&shown, QMessageBox::Ok);
+        Prompts::setNextAnswers({Prompts::Answer::choosing(savedPath), QMessageBox::Ok});
         QVERIFY(!m_commands->saveAs());
+        expected.prepend(QStringLiteral("saveAsDialog"));
     }
 
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), expected);
+    const Prompts::Question &shown = asked.last();
     QCOMPARE(shown.text, message.arg(savedPath));
     QCOMPARE(shown.icon, QMessageBox::Warning);
     struct stat info{};
@@ -868,11 +749,13 @@ void FileCommandsTest::saveThatMayNotSurviveAPowerCutIsStillSaved()
     const QString file = saveLog(QStringLiteral("log.pmr"), MealLog());
     QVERIFY(m_commands->openPath(file));
     setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
-    ShownBox shown;
-    answerBox(&shown, QMessageBox::Ok);
+    Prompts::setNextAnswers({QMessageBox::Ok});
     failNextSync(SyncedKind::Folder, EIO);
     QVERIFY(m_commands->save());
     QVERIFY(!failurePending());
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList{QStringLiteral("warningBox")});
+    const Prompts::Question &shown = asked[0];
     QCOMPARE(shown.text, QStringLiteral("%1 を保存しましたが、フォルダーをディスクに書き込めなかったため、"
                                         "停電などで保存した内容が失われる可能性があります。")
                              .arg(file));
@@ -882,11 +765,9 @@ void FileCommandsTest::saveThatMayNotSurviveAPowerCutIsStillSaved()
     QCOMPARE(m_doc->GetPathName(), file);
 
     setMeal(*m_doc, QStringLiteral("20200201"), Meal::Lunch, {QStringLiteral("ごはん")});
-    ShownBox conflict;
-    bool asked = false;
-    answerBox(&conflict, QMessageBox::Cancel, {}, &asked);
+    Prompts::setNextAnswers({QMessageBox::Cancel});
     QVERIFY(m_commands->save());
-    QVERIFY2(!asked, qPrintable(conflict.text));
+    QCOMPARE(namesOf(Prompts::takeQuestions()), QStringList());
     QCOMPARE(readBytes(file), recordBytes(m_doc->log()));
 }
 
@@ -913,20 +794,15 @@ void FileCommandsTest::unwritableFolderSaysWhyThenOffersSaveAs()
             QSKIP(qPrintable(other->problem()));
     }
 
-    ShownBox shown;
-    bool boxShown = false;
-    answerBox(&shown, QMessageBox::Ok, {}, &boxShown);
-    ShownFileDialog dialog;
-    bool dialogShown = false;
-    answerFileDialog(&dialog, {}, &dialogShown);
+    Prompts::setNextAnswers({QMessageBox::Ok, Prompts::Answer::choosing({})});
     QVERIFY(!m_commands->save());
     other.reset();
 
-    QVERIFY(boxShown);
-    QCOMPARE(shown.text, QStringLiteral("%1 へのアクセスは拒否されました。").arg(file));
-    QCOMPARE(shown.icon, QMessageBox::Warning);
-    QVERIFY(dialogShown);
-    QCOMPARE(dialog.title, QStringLiteral("名前を付けて保存"));
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList({QStringLiteral("warningBox"), QStringLiteral("saveAsDialog")}));
+    QCOMPARE(asked[0].text, QStringLiteral("%1 へのアクセスは拒否されました。").arg(file));
+    QCOMPARE(asked[0].icon, QMessageBox::Warning);
+    QCOMPARE(asked[1].title, QStringLiteral("名前を付けて保存"));
     QCOMPARE(readBytes(file), recordBytes(MealLog()));
     QVERIFY(m_doc->IsModified());
 }
@@ -954,8 +830,7 @@ void FileCommandsTest::othersFileIsReplacedOnlyWhenConfirmed()
     QVERIFY(m_commands->openPath(file));
     setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
 
-    ShownBox shown;
-    answerBox(&shown, QMessageBox::StandardButton(answer));
+    Prompts::setNextAnswers({QMessageBox::StandardButton(answer)});
     bool saved = false;
     {
         AsOtherUser other;
@@ -963,6 +838,9 @@ void FileCommandsTest::othersFileIsReplacedOnlyWhenConfirmed()
             QSKIP(qPrintable(other.problem()));
         saved = m_commands->save();
     }
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList{QStringLiteral("replaceOthersFileBox")});
+    const Prompts::Question &shown = asked[0];
     QCOMPARE(shown.text, QStringLiteral("%1 はほかのユーザーのファイルです。保存すると、所有者があなたに変わります。"
                                         "上書きしますか?")
                              .arg(file));

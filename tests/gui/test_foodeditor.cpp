@@ -1,6 +1,7 @@
 // The food editor through the real window: the command, editing by mouse
 // and keyboard, where the files go, a save that fails, and the 未登録 tab.
 
+#include "askedquestions.h"
 #include "guitestsupport.h"
 #include "systemfixtures.h"
 
@@ -196,6 +197,7 @@ void TestFoodEditor::startWindow(const QString &catalogDir)
 
 void TestFoodEditor::cleanup()
 {
+    dropScript();
     m_rig.reset();
     m_dir.reset();
 }
@@ -295,14 +297,11 @@ void TestFoodEditor::refusalsAndQuestionsComeFromTheChecks()
             auto *calories = child<QLineEdit>(dialog, "calorieEdit");
             const auto expectBox = [&](const char *box, const QString &text,
                                        QMessageBox::StandardButton button) {
-                ModalExpectation message(QLatin1String(box), [&](QWidget *widget) {
-                    auto *messageBox = qobject_cast<QMessageBox *>(widget);
-                    QVERIFY(messageBox);
-                    QCOMPARE(messageBox->text(), text);
-                    QTest::mouseClick(messageBox->button(button), Qt::LeftButton);
-                });
+                Prompts::setNextAnswers({button});
                 click(dialog, "okButton");
-                GUITEST_FINISH_MODAL(message);
+                QStringList texts;
+                QCOMPARE(takeAskedNames(&texts), QStringList{QLatin1String(box)});
+                QCOMPARE(texts[0], text);
             };
             // Each refusal leaves the small dialog open with what was typed.
             retype(name, QStringLiteral("パン"));
@@ -399,16 +398,14 @@ void TestFoodEditor::failedSaveKeepsFilesAndEdits()
         } else {
             QVERIFY(QDir(dir).removeRecursively());
         }
-        ModalExpectation failed(QStringLiteral("warningBox"), [&](QWidget *box) {
-            // A folder gone is no longer writable, so the save would copy
-            // it to the user's folder; it stops at the first file it lacks.
-            const QString where = QDir(dir).filePath(FoodCatalog::fileNames()[fullDisk ? 0 : 1]);
-            QCOMPARE(qobject_cast<QMessageBox *>(box)->text(),
-                     QStringLiteral("食品の一覧を %1 に保存できませんでした。ファイルは変更していません。").arg(where));
-            QTest::keyClick(box, Qt::Key_Return);
-        });
+        Prompts::setNextAnswers({QMessageBox::Ok});
         click(editor, "okButton");
-        GUITEST_FINISH_MODAL(failed);
+        QStringList texts;
+        QCOMPARE(takeAskedNames(&texts), QStringList{QStringLiteral("warningBox")});
+        // A folder gone is no longer writable, so the save would copy it to
+        // the user's folder; it stops at the first file it lacks.
+        const QString where = QDir(dir).filePath(FoodCatalog::fileNames()[fullDisk ? 0 : 1]);
+        QCOMPARE(texts[0], QStringLiteral("食品の一覧を %1 に保存できませんでした。ファイルは変更していません。").arg(where));
         // The edit is still there to try again, or to cancel.
         QVERIFY(editor->isVisible());
         QCOMPARE(column(child<QTableWidget>(editor, "foodTable0"), 1).value(1), QStringLiteral("160"));

@@ -1,5 +1,6 @@
 // The main window, its day view and the program's start-up and shut-down.
 
+#include "askedquestions.h"
 #include "guitestsupport.h"
 
 #include "../docfixture.h"
@@ -192,6 +193,7 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
+    dropScript();
     closeAllModals();
     QToolTip::hideText();
     m_settings.reset();
@@ -482,13 +484,9 @@ void TestMainWindow::unreadableRecentFileIsForgotten()
     QAction *second = frame->findChild<QAction *>(QStringLiteral("actionRecentFile2"));
     QVERIFY(second->isVisible());
 
-    ModalExpectation warning(QStringLiteral("warningBox"), [](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        QVERIFY(box);
-        box->button(QMessageBox::Ok)->click();
-    });
+    Prompts::setNextAnswers({QMessageBox::Ok});
     second->trigger();
-    GUITEST_FINISH_MODAL(warning);
+    QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("warningBox")});
 
     QVERIFY(!second->isVisible());
     QCOMPARE(app.recentFiles().paths(), QStringList{kept});

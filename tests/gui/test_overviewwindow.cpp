@@ -3,6 +3,7 @@
 // range selector, double-clicks that move the main window, following the
 // log and the target, its remembered place, and its print and PDF.
 
+#include "askedquestions.h"
 #include "guitestsupport.h"
 
 #include "dailytarget.h"
@@ -31,7 +32,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QValueAxis>
 
@@ -106,17 +106,6 @@ void answerPdfDialog(QWidget *widget, const QString &path)
     QInputMethodEvent input;
     input.setCommitString(path);
     QApplication::sendEvent(nameEdit, &input);
-    if (QFileInfo::exists(path)) {
-        // Qt's dialog asks before it names an existing file: yes.
-        auto *confirm = new QTimer(dialog);
-        QObject::connect(confirm, &QTimer::timeout, confirm, [confirm] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                box->button(QMessageBox::Yes)->click();
-                confirm->stop();
-            }
-        });
-        confirm->start(20);
-    }
     QTest::keyClick(nameEdit, Qt::Key_Return);
     QTRY_VERIFY(!dialog->isVisible());
 }
@@ -182,6 +171,7 @@ void TestOverviewWindow::init()
 
 void TestOverviewWindow::cleanup()
 {
+    dropScript();
     m_rig.reset();
     m_settings.reset();
 }
@@ -617,18 +607,13 @@ void TestOverviewWindow::pdfOnAFullDiskKeepsTheOldFile()
     }
     QVERIFY(disk.fillLeaving(free));
 
-    // Both from timers: the warning opens while the file dialog's loop ends.
-    bool asked = false;
-    bool warned = false;
-    handleLater(this, QStringLiteral("saveAsDialog"),
-                [&path](QWidget *dialog) { answerPdfDialog(dialog, path); }, &asked);
-    handleLater(this, QStringLiteral("warningBox"), [](QWidget *box) {
-        QVERIFY(!static_cast<QMessageBox *>(box)->text().isEmpty());
-        static_cast<QMessageBox *>(box)->accept();
-    }, &warned);
+    Prompts::setNextAnswers({Prompts::Answer::choosing(path), QMessageBox::Ok});
     m_rig->action("actionExportPdf")->trigger();
-    QVERIFY(asked);
-    QVERIFY(warned);
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList({QStringLiteral("saveAsDialog"), QStringLiteral("warningBox")}));
+    QCOMPARE(asked[0].title, QStringLiteral("PDF に書き出す"));
+    QVERIFY2(asked[0].proposedFile.endsWith(QStringLiteral(".pdf")), qPrintable(asked[0].proposedFile));
+    QVERIFY(!asked[1].text.isEmpty());
 
     QCOMPARE(readBytes(path), old);
     QCOMPARE(QDir(m_dir.filePath(QStringLiteral("small"))).entryList(QDir::Files | QDir::Hidden),

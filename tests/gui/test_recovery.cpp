@@ -9,6 +9,7 @@
 
 #include "../filefixture.h"
 #include "../docfixture.h"
+#include "askedquestions.h"
 #include "crashrecovery.h"
 #include "fileguard.h"
 #include "inputdialog.h"
@@ -17,7 +18,6 @@
 #include "pomaridoc.h"
 #include "pomariview.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -25,12 +25,10 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QPointer>
 #include <QSaveFile>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -48,66 +46,28 @@ namespace {
 const char *const kChildFlag = "--crash-child";
 const QString kKey = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 
-// Presses a button on the first message box that comes up (answer Yes,
-// No or Cancel); the timer that waits for it is returned.
-QTimer *answerNextBox(QMessageBox::StandardButton answer, QString *text = nullptr)
-{
-    auto *timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            if (text)
-                *text = box->text();
-            box->button(answer)->click();
-        }
-    });
-    timer->start();
-    return timer;
-}
-
-// Answers the message boxes that come up, in order, one answer each, and
-// keeps their texts.
-void answerBoxes(QList<QMessageBox::StandardButton> answers, QStringList *texts)
-{
-    auto *timer = new QTimer(QCoreApplication::instance());
-    auto last = std::make_shared<QPointer<QMessageBox>>();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [=]() mutable {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == last->data())
-            return;
-        *last = box;
-        texts->append(box->text());
-        if (QAbstractButton *button = box->button(answers.takeFirst()))
-            button->click();
-        else
-            box->reject();
-        if (answers.isEmpty()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-}
-
-// Adds item to today's lunch through the meal entry dialog.
+// Adds item to today's lunch through the meal entry dialog, filled in and
+// closed as soon as its event loop runs.
 void addLunch(CMainFrame *frame, const QString &item)
 {
-    auto *timer = new QTimer(frame);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, item] {
-        auto *dialog = qobject_cast<CInputDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        dialog->m_item = item;
-        dialog->findChild<QPushButton *>(QStringLiteral("addLunchButton"))->click();
-        dialog->accept();
-    });
-    timer->start();
+    struct EntryFiller : QObject
+    {
+        QString item;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *dialog = qobject_cast<CInputDialog *>(watched);
+            if (dialog && event->type() == QEvent::Show) {
+                QMetaObject::invokeMethod(dialog, [dialog, item = item] {
+                    dialog->m_item = item;
+                    dialog->findChild<QPushButton *>(QStringLiteral("addLunchButton"))->click();
+                    dialog->accept();
+                }, Qt::QueuedConnection);
+            }
+            return false;
+        }
+    } filler;
+    filler.item = item;
+    qApp->installEventFilter(&filler);
     frame->findChild<QAction *>(QStringLiteral("actionInput"))->trigger();
 }
 
@@ -201,6 +161,7 @@ void RecoveryTest::init()
 
 void RecoveryTest::cleanup()
 {
+    dropScript();
     m_dir.reset();
 }
 
@@ -303,9 +264,11 @@ void RecoveryTest::killedRunIsOfferedForRestore()
     crashChild(file);
 
     CPomariApp app(programArguments(catalogFolder(), {}));
-    QString question;
-    answerNextBox(QMessageBox::Yes, &question);
+    Prompts::setNextAnswers({QMessageBox::Yes});
     QVERIFY(!app.InitInstance());
+    QStringList texts;
+    QCOMPARE(takeAskedNames(&texts), QStringList{QStringLiteral("restoreBox")});
+    const QString question = texts[0];
     QVERIFY(question.contains(titled ? QStringLiteral("記録.pmr") : QStringLiteral("無題")));
     QVERIFY(question.contains(QStringLiteral("復元しますか")));
 
@@ -333,8 +296,9 @@ void RecoveryTest::killedRunIsOfferedForRestore()
     QVERIFY(doc->IsModified());
     QCOMPARE(copiesIn(stateFolder()).size(), 2);
 
-    answerNextBox(QMessageBox::No);
+    Prompts::setNextAnswers({QMessageBox::No});
     QVERIFY(app.mainFrame()->close());
+    QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("saveChangesBox")});
     app.ExitInstance(0);
     QCOMPARE(QDir(stateFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
@@ -343,8 +307,9 @@ void RecoveryTest::declinedRestoreRemovesTheCopy()
 {
     crashChild({});
     CPomariApp app(programArguments(catalogFolder(), {}));
-    answerNextBox(QMessageBox::No);
+    Prompts::setNextAnswers({QMessageBox::No});
     QVERIFY(!app.InitInstance());
+    QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("restoreBox")});
     QVERIFY(!app.document()->IsModified());
     QVERIFY(app.document()->log().m_lunch.isEmpty());
     QVERIFY(CrashRecovery::findOrphans(stateFolder()).isEmpty());
@@ -387,11 +352,12 @@ void RecoveryTest::restoredCopyAsksBeforeOverwritingLaterChanges()
     const QByteArray onDisk = readBytes(file);
 
     CPomariApp app(programArguments(catalogFolder(), {}));
-    QStringList texts;
-    answerBoxes(changedOutside ? QList{QMessageBox::Ok, QMessageBox::Yes} : QList{QMessageBox::Yes},
-                &texts);
+    Prompts::setNextAnswers(changedOutside ? QList<Prompts::Answer>{QMessageBox::Ok, QMessageBox::Yes}
+                                           : QList<Prompts::Answer>{QMessageBox::Yes});
     QVERIFY(!app.InitInstance());
-    QCOMPARE(texts.size(), changedOutside ? 2 : 1);
+    QStringList texts;
+    QCOMPARE(takeAskedNames(&texts), changedOutside ? QStringList({QStringLiteral("warningBox"), QStringLiteral("restoreBox")})
+                                                  : QStringList{QStringLiteral("restoreBox")});
     if (changedOutside)
         QVERIFY2(texts[0].startsWith(file + QStringLiteral(" はクラッシュ後に変更されています。")),
                  qPrintable(texts[0]));
@@ -409,17 +375,16 @@ void RecoveryTest::restoredCopyAsksBeforeOverwritingLaterChanges()
     // Ctrl+S: a file changed since the crash is asked about like any
     // change made elsewhere.
     texts.clear();
-    if (changedOutside)
-        answerBoxes({QMessageBox::Cancel}, &texts);
+    Prompts::setNextAnswers({QMessageBox::Cancel});
     app.mainFrame()->findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
-    QTest::qWait(30);
-    QCOMPARE(texts.size(), changedOutside ? 1 : 0);
+    QCOMPARE(takeAskedNames(&texts), changedOutside ? QStringList{QStringLiteral("conflictBox")} : QStringList());
     if (changedOutside) {
         QVERIFY(texts[0].contains(QStringLiteral("変更されています")));
         QCOMPARE(readBytes(file), onDisk);
         QVERIFY(doc->IsModified());
-        answerNextBox(QMessageBox::No);
+        Prompts::setNextAnswers({QMessageBox::No});
         QVERIFY(app.mainFrame()->close());
+        QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("saveChangesBox")});
     } else {
         QVERIFY(!doc->IsModified());
         CPomariDoc saved;
@@ -496,9 +461,7 @@ void RecoveryTest::logOutAsksAsClosingDoes()
         QVERIFY(app.document()->IsModified());
         QCOMPARE(copiesIn(stateFolder()).size(), 1);
 
-        QString question;
-        QPointer<QTimer> answering = answerNextBox(answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer,
-                                          &question);
+        Prompts::setNextAnswers({answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer});
         if (answer == QMessageBox::NoButton) {
             // The session manager this platform has never lets a program
             // ask: the request goes through the real signal.
@@ -509,10 +472,11 @@ void RecoveryTest::logOutAsksAsClosingDoes()
         } else {
             QCOMPARE(app.mainFrame()->commitData(true), logOutGoesOn);
         }
-        QTest::qWait(30);
-        delete answering.data();
-        QCOMPARE(question.contains(QStringLiteral("変更を保存しますか")),
-                 answer != QMessageBox::NoButton);
+        Prompts::setNextAnswers({});
+        QStringList questions;
+        QCOMPARE(takeAskedNames(&questions),
+                 answer != QMessageBox::NoButton ? QStringList{QStringLiteral("saveChangesBox")} : QStringList());
+        QVERIFY(questions.isEmpty() || questions[0].contains(QStringLiteral("変更を保存しますか")));
         QCOMPARE(readBytes(file) != before, saved);
         // Saved, nothing is left to recover; otherwise the copy stays until
         // the program has ended.
@@ -520,16 +484,14 @@ void RecoveryTest::logOutAsksAsClosingDoes()
         if (logOutGoesOn) {
             // The session then ends the program; what was answered is not
             // asked again.
-            question.clear();
-            answering = answerNextBox(QMessageBox::Cancel, &question);
+            Prompts::setNextAnswers({QMessageBox::Cancel});
             app.ExitInstance(0);
-            QTest::qWait(30);
-            delete answering.data();
-            QVERIFY(question.isEmpty());
+            QCOMPARE(takeAskedNames(), QStringList());
         } else {
             QVERIFY(app.document()->IsModified());
-            answerNextBox(QMessageBox::No);
+            Prompts::setNextAnswers({QMessageBox::No});
             QVERIFY(app.mainFrame()->close());
+            QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("saveChangesBox")});
             app.ExitInstance(0);
             QCOMPARE(copiesIn(stateFolder()).size(), 0);
             return;
@@ -577,11 +539,11 @@ void RecoveryTest::everyCopyIsOfferedAndKeptUntilAnswered()
 
     {
         CPomariApp app(programArguments(catalogFolder(), {}));
-        QStringList questions;
-        answerBoxes(takeNewest ? QList{QMessageBox::Yes} : QList{QMessageBox::No, QMessageBox::Yes},
-                    &questions);
+        Prompts::setNextAnswers(takeNewest ? QList<Prompts::Answer>{QMessageBox::Yes}
+                                           : QList<Prompts::Answer>{QMessageBox::No, QMessageBox::Yes});
         QVERIFY(!app.InitInstance());
-        QCOMPARE(questions.size(), takeNewest ? 1 : 2);
+        QStringList questions;
+        QCOMPARE(takeAskedNames(&questions), QStringList(takeNewest ? 1 : 2, QStringLiteral("restoreBox")));
         QVERIFY(questions[0].contains(QStringLiteral("y.pmr")));
         QCOMPARE(app.document()->GetPathName(), takeNewest ? y : x);
         if (!takeNewest)
@@ -602,10 +564,10 @@ void RecoveryTest::everyCopyIsOfferedAndKeptUntilAnswered()
         return;
     // The next start offers the copy that waited.
     CPomariApp again(programArguments(catalogFolder(), {}));
-    QStringList questions;
-    answerBoxes({QMessageBox::No}, &questions);
+    Prompts::setNextAnswers({QMessageBox::No});
     QVERIFY(!again.InitInstance());
-    QCOMPARE(questions.size(), 1);
+    QStringList questions;
+    QCOMPARE(takeAskedNames(&questions), QStringList{QStringLiteral("restoreBox")});
     QVERIFY(questions[0].contains(QStringLiteral("x.pmr")));
     QCOMPARE(copiesIn(stateFolder()), QStringList());
     again.ExitInstance(0);
@@ -645,9 +607,10 @@ void RecoveryTest::unreadableCopyLeavesTheOriginal()
     }
 
     CPomariApp app(programArguments(writeCatalog(), startWithFile ? file : QString()));
-    QStringList texts;
-    answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &texts);
+    Prompts::setNextAnswers({QMessageBox::Yes, QMessageBox::Ok});
     QVERIFY(!app.InitInstance());
+    QStringList texts;
+    const QStringList asked = takeAskedNames(&texts);
 
     // The original as it is on disk, nothing to save; the copy is kept.
     CPomariDoc *doc = app.document();
@@ -656,7 +619,7 @@ void RecoveryTest::unreadableCopyLeavesTheOriginal()
     QCOMPARE(doc->log(), sixtyDays);
     QCOMPARE(readBytes(file), original);
     QVERIFY(QFile::exists(copy));
-    QCOMPARE(texts.size(), 2);
+    QCOMPARE(asked, QStringList({QStringLiteral("restoreBox"), QStringLiteral("warningBox")}));
     QVERIFY(texts[1].contains(QStringLiteral("予期しないファイル形式です。")));
     QVERIFY(texts[1].contains(QStringLiteral("残してあります")));
 
@@ -696,8 +659,9 @@ void RecoveryTest::unwritableRecoveryFolderIsReportedOnce()
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown[0].contains(QStringLiteral("復元用のフォルダー")));
     QVERIFY(shown[0].contains(stateFolder()));
-    answerNextBox(QMessageBox::No);
+    Prompts::setNextAnswers({QMessageBox::No});
     QVERIFY(app.mainFrame()->close());
+    QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("saveChangesBox")});
     app.ExitInstance(0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "../filefixture.h"
 #include "../docfixture.h"
+#include "askedquestions.h"
 #include "documentcommands.h"
 #include "fileguard.h"
 #include "guitestsupport.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -54,21 +54,6 @@ ItemList lunchIn(const QString &path)
         return {QStringLiteral("(unreadable)")};
     const std::optional<MealTable::Items> lunch = doc.log().m_lunch.FindMealList(kKey);
     return lunch ? lunch->toList() : ItemList{};
-}
-
-// Clicks the message box button with the given object name, keeping the
-// box's text.
-ModalExpectation::Handler clickButton(const QString &buttonName, QString *text = nullptr)
-{
-    return [=](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        QVERIFY(box);
-        if (text)
-            *text = box->text() + u'\n' + box->informativeText();
-        auto *button = box->findChild<QAbstractButton *>(buttonName);
-        QVERIFY2(button, qPrintable(buttonName));
-        button->click();
-    };
 }
 
 ModalExpectation::Handler answer(QMessageBox::StandardButton which, QString *text = nullptr,
@@ -136,6 +121,7 @@ void SharedFileTest::init()
 void SharedFileTest::cleanup()
 {
     closeAllModals();
+    dropScript();
     m_settings.reset();
     m_dir.reset();
 }
@@ -150,9 +136,9 @@ std::unique_ptr<MainWindowRig> SharedFileTest::makeWindow()
 void SharedFileTest::openInBoth(MainWindowRig &a, MainWindowRig &b)
 {
     QVERIFY(a.commands.openPath(m_shared, false));
-    ModalExpectation shared(QStringLiteral("openSharedBox"), answer(QMessageBox::Yes));
+    Prompts::setNextAnswers({QMessageBox::Yes});
     QVERIFY(b.commands.openPath(m_shared, false));
-    GUITEST_FINISH_MODAL(shared);
+    QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("openSharedBox")});
 }
 
 void SharedFileTest::saveOverAFileChangedElsewhere_data()
@@ -179,19 +165,18 @@ void SharedFileTest::saveOverAFileChangedElsewhere()
     QCOMPARE(lunchIn(m_shared), ItemList{QStringLiteral("おかゆ")});
 
     const QString other = m_dir->filePath(QStringLiteral("other.pmr"));
-    QString question;
-    ModalExpectation conflict(QStringLiteral("conflictBox"), clickButton(button, &question));
     const bool savingAs = button == u"saveAsButton";
-    bool dialogShown = false;
-    if (savingAs)
-        handleLater(this, QStringLiteral("saveAsDialog"), [&other](QWidget *widget) {
-            widget->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(other);
-            static_cast<QDialog *>(widget)->accept();
-        }, &dialogShown);
+    QList<Prompts::Answer> answers{Prompts::Answer::pressing(button)};
+    QStringList expected{QStringLiteral("conflictBox")};
+    if (savingAs) {
+        answers.append(Prompts::Answer::choosing(other));
+        expected.append(QStringLiteral("saveAsDialog"));
+    }
+    Prompts::setNextAnswers(answers);
     QCOMPARE(a->commands.save(), saved);
-    GUITEST_FINISH_MODAL(conflict);
-    QCOMPARE(dialogShown, savingAs);
-    QVERIFY(question.contains(QStringLiteral("shared.pmr")));
+    QStringList questions;
+    QCOMPARE(takeAskedNames(&questions), expected);
+    QVERIFY(questions[0].contains(QStringLiteral("shared.pmr")));
 
     QCOMPARE(lunchIn(m_shared), sharedLunch);
     QCOMPARE(a->document.IsModified(), !saved);
@@ -268,21 +253,22 @@ void SharedFileTest::damagedFileOnDiskKeepsTheLog()
     QVERIFY(window->commands.openPath(m_shared, false));
     const MealLog shown = window->document.log();
 
-    QString question;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    bool offered = false;
-    handleLater(this, QStringLiteral("reloadBox"),
-                answer(reply, &question, &defaultButton), &offered);
-    QString warning;
-    bool warned = false;
-    if (reply == QMessageBox::Yes)
-        handleLater(this, QStringLiteral("warningBox"), answer(QMessageBox::Ok, &warning), &warned);
-    QVERIFY(QFile::resize(m_shared, QFileInfo(m_shared).size() / 2));
-    QTRY_VERIFY_WITH_TIMEOUT(offered, 10000);
-    QVERIFY(question.contains(QStringLiteral("shared.pmr")));
-    QCOMPARE(defaultButton, QMessageBox::No);
+    QList<Prompts::Answer> answers{reply};
+    QStringList expected{QStringLiteral("reloadBox")};
     if (reply == QMessageBox::Yes) {
-        QTRY_VERIFY(warned);
+        answers.append(QMessageBox::Ok);
+        expected.append(QStringLiteral("warningBox"));
+    }
+    Prompts::setNextAnswers(answers);
+    QVERIFY(QFile::resize(m_shared, QFileInfo(m_shared).size() / 2));
+    // Asked once the file watcher reports the change.
+    QTRY_COMPARE_WITH_TIMEOUT(Prompts::answersLeft(), 0, 10000);
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), expected);
+    QVERIFY(asked[0].text.contains(QStringLiteral("shared.pmr")));
+    QCOMPARE(asked[0].defaultButton, QMessageBox::No);
+    if (reply == QMessageBox::Yes) {
+        const QString warning = asked[1].text;
         QVERIFY2(warning.contains(QStringLiteral("shared.pmr を読み込めません")), qPrintable(warning));
     } else {
         QVERIFY(window->frame->statusBar()->currentMessage().contains(
@@ -337,11 +323,11 @@ void SharedFileTest::fileOpenElsewhereIsSaid()
 
     auto b = makeWindow();
     if (asked) {
-        QString question;
-        ModalExpectation shared(QStringLiteral("openSharedBox"),
-                                answer(openAnyway ? QMessageBox::Yes : QMessageBox::No, &question));
+        Prompts::setNextAnswers({openAnyway ? QMessageBox::Yes : QMessageBox::No});
         QCOMPARE(b->commands.openPath(m_shared, false), openAnyway);
-        GUITEST_FINISH_MODAL(shared);
+        QStringList questions;
+        QCOMPARE(takeAskedNames(&questions), QStringList{QStringLiteral("openSharedBox")});
+        const QString question = questions[0];
         QVERIFY(question.contains(QStringLiteral("shared.pmr")));
         QVERIFY(question.contains(QString::number(QCoreApplication::applicationPid())));
         QCOMPARE(b->document.GetPathName(), openAnyway ? m_shared : QString());
@@ -381,12 +367,11 @@ void SharedFileTest::unusableLockFileIsSaidAndNeverWritten()
     QVERIFY(QFile::link(QStringLiteral("victim.txt"), lockPath));
 
     auto window = makeWindow();
-    QString question;
-    ModalExpectation unlocked(QStringLiteral("openUnlockedBox"),
-                              answer(openAnyway ? QMessageBox::Yes : QMessageBox::No, &question));
+    Prompts::setNextAnswers({openAnyway ? QMessageBox::Yes : QMessageBox::No});
     QCOMPARE(window->commands.openPath(m_shared, false), openAnyway);
-    GUITEST_FINISH_MODAL(unlocked);
-    QCOMPARE(question, QStringLiteral("shared.pmr のロック ファイルを使えないため、ほかの Pomari で開かれているかどうかを"
+    QStringList questions;
+    QCOMPARE(takeAskedNames(&questions), QStringList{QStringLiteral("openUnlockedBox")});
+    QCOMPARE(questions[0], QStringLiteral("shared.pmr のロック ファイルを使えないため、ほかの Pomari で開かれているかどうかを"
                                       "確かめられません。それでも開きますか?\n"
                                       "%1 はシンボリック リンクです。\nロック ファイルには何も書き込みません。")
                            .arg(lockPath));
@@ -427,9 +412,9 @@ void SharedFileTest::changeAfterAReadAheadIsAsked()
     addLunch(*window, QStringLiteral("ごはん"));
 
     if (changedAfterRead) {
-        ModalExpectation conflict(QStringLiteral("conflictBox"), clickButton(QStringLiteral("cancelButton")));
+        Prompts::setNextAnswers({Prompts::Answer::pressing(QStringLiteral("cancelButton"))});
         QVERIFY(!window->commands.save());
-        GUITEST_FINISH_MODAL(conflict);
+        QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("conflictBox")});
         QCOMPARE(lunchIn(m_shared), ItemList{QStringLiteral("おかゆ")});
     } else {
         QVERIFY(window->commands.save());

@@ -4,6 +4,7 @@
 // range and save dialogs, and a write that fails.
 
 #include "../filefixture.h"
+#include "askedquestions.h"
 #include "guitestsupport.h"
 
 #include "../docfixture.h"
@@ -100,6 +101,7 @@ void TestTargetAndExport::init()
 
 void TestTargetAndExport::cleanup()
 {
+    dropScript();
     m_rig.reset();
     m_settings.reset();
 }
@@ -296,27 +298,14 @@ void TestTargetAndExport::exportThatFailsOrMayNotLastSaysSo()
     const QString target = m_dir.filePath(name);
     if (folderSyncFails)
         failNextSync(SyncedKind::Folder, EIO);
-    QString warning;
-    // Each dialog comes once the one before it is closed.
-    std::unique_ptr<ModalExpectation> save, box;
-    ModalExpectation range(QStringLiteral("rangeDialog"), [&](QWidget *dialog) {
-        save = std::make_unique<ModalExpectation>(QStringLiteral("saveAsDialog"), [&](QWidget *fileDialog) {
-            box = std::make_unique<ModalExpectation>(QStringLiteral("warningBox"), [&](QWidget *widget) {
-                warning = static_cast<QMessageBox *>(widget)->text();
-                static_cast<QMessageBox *>(widget)->accept();
-            });
-            auto *name = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            name->setText(target);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    Prompts::setNextAnswers({Prompts::Answer::choosing(target), QMessageBox::Ok});
+    ModalExpectation range(QStringLiteral("rangeDialog"),
+                           [](QWidget *dialog) { static_cast<QDialog *>(dialog)->accept(); });
     rig.action("actionExportCsv")->trigger();
     GUITEST_FINISH_MODAL(range);
-    QVERIFY(save);
-    GUITEST_FINISH_MODAL(*save);
-    QVERIFY(box);
-    GUITEST_FINISH_MODAL(*box);
+    QStringList texts;
+    QCOMPARE(takeAskedNames(&texts), QStringList({QStringLiteral("saveAsDialog"), QStringLiteral("warningBox")}));
+    const QString warning = texts[1];
     QVERIFY(!failurePending());
     QVERIFY2(warning.contains(said), qPrintable(warning));
     QCOMPARE(QFileInfo::exists(target), folderSyncFails);
