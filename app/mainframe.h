@@ -35,7 +35,7 @@ public:
 
     CPomariView *view() const { return m_view; }
     // The overview window once it has been opened, shown or not.
-    COverviewWindow *overviewWindow() const { return m_overviewCommands.overviewWindow(); }
+    OverviewWindow *overviewWindow() const { return m_overviewCommands.overviewWindow(); }
 
     // Empties the message pane while the pointer is over a command without
     // a prompt string; false brings back the idle text.

@@ -30,10 +30,10 @@ OverviewCommands::OverviewCommands(const CPomariDoc &document, const FoodCatalog
 void OverviewCommands::showOverview()
 {
     if (!m_overview) {
-        m_overview = new COverviewWindow(m_document, m_catalog, m_dailyTarget, m_window);
+        m_overview = new OverviewWindow(m_document, m_catalog, m_dailyTarget, m_window);
         m_overview->readGeometry(QSettings(CPomariApp::kOrganization, CPomariApp::kApplication));
-        connect(m_overview, &COverviewWindow::dayActivated, &m_view, &CPomariView::showDate);
-        connect(m_overview, &COverviewWindow::hidden, this, [this] {
+        connect(m_overview, &OverviewWindow::dayActivated, &m_view, &CPomariView::showDate);
+        connect(m_overview, &OverviewWindow::hidden, this, [this] {
             QSettings settings(CPomariApp::kOrganization, CPomariApp::kApplication);
             m_overview->writeGeometry(settings);
         });

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class COverviewWindow;
+class OverviewWindow;
 class CPomariDoc;
 class CPomariView;
 class DailyTarget;
@@ -26,7 +26,7 @@ public:
                      DocumentCommands &commands, QWidget *window);
 
     // The overview window once it has been opened, shown or not.
-    COverviewWindow *overviewWindow() const { return m_overview; }
+    OverviewWindow *overviewWindow() const { return m_overview; }
 
     // Opens the overview window (at its remembered place) or brings it up.
     void showOverview();
@@ -48,5 +48,5 @@ private:
     CPomariView &m_view;
     DocumentCommands &m_commands;
     QWidget *m_window;
-    COverviewWindow *m_overview = nullptr;
+    OverviewWindow *m_overview = nullptr;
 };

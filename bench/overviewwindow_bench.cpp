@@ -63,7 +63,7 @@ double openOnce(const CPomariDoc &document, const FoodCatalog &catalog, const Da
     QElapsedTimer timer;
     timer.start();
     {
-        COverviewWindow window(document, catalog, target);
+        OverviewWindow window(document, catalog, target);
         window.showAround(month);
         window.show();
         QApplication::processEvents();

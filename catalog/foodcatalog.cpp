@@ -379,7 +379,7 @@ QString FoodCatalog::GetCalorieText(const QString &name)
     return m_calories[name].calorieText;
 }
 
-std::optional<Food> FoodCatalog::FindFood(const QString &name) const
+std::optional<Food> FoodCatalog::findFood(const QString &name) const
 {
     const auto it = m_calories.constFind(name);
     if (it == m_calories.constEnd() || it->category < 0)

@@ -68,7 +68,7 @@ public:
     QString GetCalorieText(const QString &name);
     // What the catalog's lines give for name, adding nothing: nullopt for a
     // name that no list holds.
-    std::optional<Food> FindFood(const QString &name) const;
+    std::optional<Food> findFood(const QString &name) const;
     qsizetype calorieEntryCount() const { return m_calories.size(); }
 
     ItemList m_staples;

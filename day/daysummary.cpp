@@ -21,7 +21,7 @@ QStringList composeEntries(const std::optional<MealTable::Items> &items, const F
         return entries;
     entries.reserve(items->size());
     for (const QString &name : *items) {
-        const std::optional<Food> food = catalog.FindFood(name);
+        const std::optional<Food> food = catalog.findFood(name);
         const QString calories = food ? food->calorieText : QString();
         if (food)
             total += food->calories;

@@ -34,7 +34,7 @@ private:
     void apply(const DayEntries &entries)
     {
         emit m_history.dayChanging(m_date);
-        m_document.ReplaceDay(m_key, entries);
+        m_document.replaceDay(m_key, entries);
     }
 
     CPomariDoc &m_document;

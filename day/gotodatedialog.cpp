@@ -8,7 +8,7 @@
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
-CGoToDateDialog::CGoToDateDialog(QDate shown, const QList<QDate> &recorded, QWidget *parent)
+GoToDateDialog::GoToDateDialog(QDate shown, const QList<QDate> &recorded, QWidget *parent)
     : QDialog(parent)
     , m_calendar(new QCalendarWidget(this))
 {
@@ -39,7 +39,7 @@ CGoToDateDialog::CGoToDateDialog(QDate shown, const QList<QDate> &recorded, QWid
     m_calendar->setFocus();
 }
 
-QDate CGoToDateDialog::selectedDate() const
+QDate GoToDateDialog::selectedDate() const
 {
     return m_calendar->selectedDate();
 }

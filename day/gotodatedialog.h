@@ -9,13 +9,13 @@ class QCalendarWidget;
 // 日付を指定: a month calendar in Japanese, weeks starting on Sunday, with
 // the days that hold records in bold. Enter or a double-click on a day
 // accepts it.
-class CGoToDateDialog : public QDialog
+class GoToDateDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     // recorded: the dates with records, ascending (see recordedDates).
-    CGoToDateDialog(QDate shown, const QList<QDate> &recorded, QWidget *parent = nullptr);
+    GoToDateDialog(QDate shown, const QList<QDate> &recorded, QWidget *parent = nullptr);
 
     QDate selectedDate() const;
 

@@ -103,7 +103,7 @@ void CPomariView::OnInput()
     CInputDialog dialog(m_catalog, window());
     // Get-or-create: the day gets an (empty) entry in each table even when
     // the dialog is cancelled, without marking the log modified.
-    const DayLists lists = m_document.GetOrCreateDay(key);
+    const DayLists lists = m_document.ensureDay(key);
     for (const Meal meal : kMeals)
         dialog.items(meal) = lists[meal];
     if (dialog.exec() == QDialog::Accepted) {
@@ -183,7 +183,7 @@ void CPomariView::OnPaste()
 
 void CPomariView::OnGoToDate()
 {
-    CGoToDateDialog dialog(m_cursor.date(), recordedDates(m_document.log()), window());
+    GoToDateDialog dialog(m_cursor.date(), recordedDates(m_document.log()), window());
     if (dialog.exec() == QDialog::Accepted)
         showDate(dialog.selectedDate());
 }

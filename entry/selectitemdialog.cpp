@@ -57,7 +57,7 @@ void CSelectItemDialog::OnCbnSelchangeCategory()
     for (const QString &item : m_catalog.GetCategoryItems(category)) {
         QListWidgetItem *row = newEntryRow(item);
         // Calories while choosing: the same figure the day view will count.
-        const std::optional<Food> food = m_catalog.FindFood(item);
+        const std::optional<Food> food = m_catalog.findFood(item);
         row->setToolTip(QStringLiteral("%1 %2 kcal").arg(row->text()).arg(food ? food->calories : 0));
         m_itemListBox->addItem(row);
     }

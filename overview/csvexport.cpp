@@ -58,7 +58,7 @@ CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
                                   + mealLabel(list.meal).toUtf8() + ',';
         for (const QString &name : list.items) {
             result.bytes += prefix + csvField(name) + ',';
-            if (const std::optional<Food> food = catalog.FindFood(name))
+            if (const std::optional<Food> food = catalog.findFood(name))
                 result.bytes += FoodCatalog::categoryNames()[size_t(food->category)].toUtf8() + ','
                                 + QByteArray::number(food->calories);
             else

@@ -173,7 +173,7 @@ Overview aggregate(const MealLog &log, const FoodCatalog &catalog, const DateRan
         if (it != factsByText.end())
             return *it;
         NameFacts facts;
-        if (const std::optional<Food> food = catalog.FindFood(name)) {
+        if (const std::optional<Food> food = catalog.findFood(name)) {
             facts.calories = food->calories;
             facts.category = food->category;
         } else {

@@ -107,7 +107,7 @@ struct Overview
 };
 
 // Aggregates the log's days in range: calories as the day view counts them
-// (FindFood's figure; a food the catalog does not know counts 0 and no
+// (findFood's figure; a food the catalog does not know counts 0 and no
 // category). Keys that name no date are ignored. Reads only: adds nothing to
 // the log or the catalog.
 Overview aggregate(const MealLog &log, const FoodCatalog &catalog, const DateRange &range);

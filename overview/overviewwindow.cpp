@@ -22,7 +22,7 @@
 
 #include <algorithm>
 
-const QString COverviewWindow::kGeometryKey = QStringLiteral("Overview/Geometry");
+const QString OverviewWindow::kGeometryKey = QStringLiteral("Overview/Geometry");
 
 namespace {
 
@@ -64,7 +64,7 @@ void fillRow(QTableWidget *table, int row, const QStringList &cells, bool emphas
 
 } // namespace
 
-COverviewWindow::COverviewWindow(const CPomariDoc &document, const FoodCatalog &catalog,
+OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &catalog,
                                  const DailyTarget &target, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_document(document)
@@ -159,20 +159,20 @@ COverviewWindow::COverviewWindow(const CPomariDoc &document, const FoodCatalog &
             [this] { setRange(m_kind, shiftedRange(m_range, m_kind, -1)); });
     connect(next, &QPushButton::clicked, this,
             [this] { setRange(m_kind, shiftedRange(m_range, m_kind, 1)); });
-    connect(m_fromEdit, &QDateEdit::dateChanged, this, &COverviewWindow::periodEdited);
-    connect(m_toEdit, &QDateEdit::dateChanged, this, &COverviewWindow::periodEdited);
+    connect(m_fromEdit, &QDateEdit::dateChanged, this, &OverviewWindow::periodEdited);
+    connect(m_toEdit, &QDateEdit::dateChanged, this, &OverviewWindow::periodEdited);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row) {
         if (row >= 0 && size_t(row) < m_sheet.rows.size())
             emit dayActivated(m_sheet.rows[size_t(row)].date);
     });
-    connect(&document, &CPomariDoc::contentsChanged, this, &COverviewWindow::refresh);
-    connect(&document, &CPomariDoc::logReplaced, this, &COverviewWindow::refresh);
-    connect(&target, &DailyTarget::changed, this, &COverviewWindow::refresh);
+    connect(&document, &CPomariDoc::contentsChanged, this, &OverviewWindow::refresh);
+    connect(&document, &CPomariDoc::logReplaced, this, &OverviewWindow::refresh);
+    connect(&target, &DailyTarget::changed, this, &OverviewWindow::refresh);
 
     showAround(CalendarCursor().date());
 }
 
-void COverviewWindow::showAround(QDate date)
+void OverviewWindow::showAround(QDate date)
 {
     m_anchor = date;
     switch (m_kind) {
@@ -188,7 +188,7 @@ void COverviewWindow::showAround(QDate date)
     }
 }
 
-void COverviewWindow::setRange(RangeKind kind, const DateRange &range)
+void OverviewWindow::setRange(RangeKind kind, const DateRange &range)
 {
     m_kind = kind;
     m_range = range;
@@ -202,13 +202,13 @@ void COverviewWindow::setRange(RangeKind kind, const DateRange &range)
     refresh();
 }
 
-QDate COverviewWindow::anchor() const
+QDate OverviewWindow::anchor() const
 {
     // The day shown when the window opened, until the range leaves it.
     return m_anchor >= m_range.first && m_anchor <= m_range.last ? m_anchor : m_range.first;
 }
 
-void COverviewWindow::periodEdited()
+void OverviewWindow::periodEdited()
 {
     if (m_settingRange)
         return;
@@ -218,7 +218,7 @@ void COverviewWindow::periodEdited()
     setRange(RangeKind::Period, {std::min(from, to), to});
 }
 
-void COverviewWindow::refresh()
+void OverviewWindow::refresh()
 {
     // A hidden window catches up when it is shown again.
     if (!isVisible())
@@ -232,7 +232,7 @@ void COverviewWindow::refresh()
     delete old;
     for (QAbstractSeries *series : chart->series()) {
         if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
-            connect(bars, &QAbstractBarSeries::doubleClicked, this, &COverviewWindow::activateBar);
+            connect(bars, &QAbstractBarSeries::doubleClicked, this, &OverviewWindow::activateBar);
     }
 
     m_table->clearContents();
@@ -259,29 +259,29 @@ void COverviewWindow::refresh()
     m_unknownLabel->setVisible(!m_sheet.unknownFoods.isEmpty());
 }
 
-void COverviewWindow::activateBar(int index)
+void OverviewWindow::activateBar(int index)
 {
     if (index >= 0 && size_t(index) < m_sheet.bars.size())
         emit dayActivated(m_sheet.bars[size_t(index)].date);
 }
 
-void COverviewWindow::readGeometry(const QSettings &settings)
+void OverviewWindow::readGeometry(const QSettings &settings)
 {
     restoreGeometry(settings.value(kGeometryKey).toByteArray());
 }
 
-void COverviewWindow::writeGeometry(QSettings &settings) const
+void OverviewWindow::writeGeometry(QSettings &settings) const
 {
     settings.setValue(kGeometryKey, saveGeometry());
 }
 
-void COverviewWindow::showEvent(QShowEvent *event)
+void OverviewWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refresh();
 }
 
-void COverviewWindow::hideEvent(QHideEvent *event)
+void OverviewWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     emit hidden();

@@ -19,7 +19,7 @@ class QTableWidget;
 // The overview window (集計): a week, a month or a period of the log as a
 // chart and a table, with the 一汁三菜 marks. Non-modal; it reads the log and
 // follows its changes and the target's while it is shown.
-class COverviewWindow : public QWidget
+class OverviewWindow : public QWidget
 {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ public:
     static const QString kGeometryKey;
 
     // The document, the catalog and the target must outlive the window.
-    COverviewWindow(const CPomariDoc &document, const FoodCatalog &catalog,
+    OverviewWindow(const CPomariDoc &document, const FoodCatalog &catalog,
                     const DailyTarget &target, QWidget *parent = nullptr);
 
     // The range of the chosen kind around date (a period keeps its length

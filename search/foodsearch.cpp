@@ -61,7 +61,7 @@ FoodSearch::FoodSearch(const FoodCatalog &catalog)
         for (const QString &name : catalog.GetCategoryItems(category)) {
             if (m_index.contains(name))
                 continue;
-            const std::optional<Food> food = catalog.FindFood(name);
+            const std::optional<Food> food = catalog.findFood(name);
             m_index.insert(name, qsizetype(m_items.size()));
             m_items.push_back({name, normaliseForSearch(name), category,
                                food ? food->calorieText : QString(),

@@ -36,14 +36,14 @@ void CPomariDoc::setPathAndTitle(const QString &path)
     emit titleChanged(m_title);
 }
 
-void CPomariDoc::ReplaceDay(const QString &key, const DayEntries &day)
+void CPomariDoc::replaceDay(const QString &key, const DayEntries &day)
 {
     m_log.setDay(key, day);
     SetModifiedFlag(true);
     emit contentsChanged();
 }
 
-DayLists CPomariDoc::GetOrCreateDay(const QString &key)
+DayLists CPomariDoc::ensureDay(const QString &key)
 {
     DayLists lists;
     for (const Meal meal : kMeals)

@@ -47,12 +47,12 @@ public:
     // --- Change operations
     // Gives each meal's table exactly day's entry for key (a list replaces
     // the entry, nullopt removes it).
-    void ReplaceDay(const QString &key, const DayEntries &day);
+    void replaceDay(const QString &key, const DayEntries &day);
 
     // The meal entry command's get-or-create step: each table without an
     // entry for key gets one with an empty list, without marking the log
     // modified and without telling the views. Returns the day's lists.
-    DayLists GetOrCreateDay(const QString &key);
+    DayLists ensureDay(const QString &key);
 
     QString GetPathName() const { return m_path; }
     QString GetTitle() const { return m_title; }

@@ -11,7 +11,7 @@ inline void fillDocument(CPomariDoc &doc, const MealLog &log)
 {
     for (const Meal meal : kMeals) {
         for (const MealTable::Entry &entry : log.table(meal))
-            doc.ReplaceDay(entry.key, log.day(entry.key));
+            doc.replaceDay(entry.key, log.day(entry.key));
     }
 }
 
@@ -21,5 +21,5 @@ inline void setMeal(CPomariDoc &doc, const QString &key, Meal meal, const ItemLi
 {
     DayEntries day = doc.log().day(key);
     day[meal] = items;
-    doc.ReplaceDay(key, day);
+    doc.replaceDay(key, day);
 }

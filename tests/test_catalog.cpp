@@ -487,13 +487,13 @@ TEST(CatalogLookup, FindFoodGivesNumbersAndCategoryWithoutAdding)
     const qsizetype entries = catalog.calorieEntryCount();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(catalog.FindFood(QString::fromUtf8(c.name)), c.food);
+        EXPECT_EQ(catalog.findFood(QString::fromUtf8(c.name)), c.food);
     }
     EXPECT_EQ(catalog.calorieEntryCount(), entries);
 
     // A name GetCalorieText remembered is still not a food of the catalog.
     EXPECT_EQ(catalog.GetCalorieText(QStringLiteral("ケーキ")), QString());
-    EXPECT_EQ(catalog.FindFood(QStringLiteral("ケーキ")), std::nullopt);
+    EXPECT_EQ(catalog.findFood(QStringLiteral("ケーキ")), std::nullopt);
 }
 
 // --- Where the files are found ------------------------------------------------------------

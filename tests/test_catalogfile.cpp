@@ -49,7 +49,7 @@ TEST_P(CatalogRewrite, ChangesOnlyTheEditedLines)
     QStringList names;
     for (const CatalogFood &food : foods) {
         names.append(food.name);
-        EXPECT_EQ(catalog.FindFood(food.name)->calorieText, food.calorieText) << food.name.toStdString();
+        EXPECT_EQ(catalog.findFood(food.name)->calorieText, food.calorieText) << food.name.toStdString();
     }
     EXPECT_EQ(catalog.GetCategoryItems(0), names);
 }
@@ -243,8 +243,8 @@ TEST_F(CatalogSave, WritableFolderIsWrittenInPlaceAndReadsBack)
     EXPECT_EQ(entries(dir).size(), FoodCatalog::kCategoryCount);
     FoodCatalog catalog;
     ASSERT_FALSE(catalog.LoadFoodCatalog(dir).has_value());
-    EXPECT_EQ(catalog.FindFood(QStringLiteral("パン"))->calories, 160);
-    EXPECT_EQ(catalog.FindFood(QStringLiteral("うどん"))->calories, 1);
+    EXPECT_EQ(catalog.findFood(QStringLiteral("パン"))->calories, 160);
+    EXPECT_EQ(catalog.findFood(QStringLiteral("うどん"))->calories, 1);
 }
 
 TEST_F(CatalogSave, InstalledCatalogIsCopiedToTheUserFolderAndNeverWritten)

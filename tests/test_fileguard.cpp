@@ -323,7 +323,7 @@ TEST(RecoveryCopy, IsNotWrittenThroughALinkAtItsNames)
         int failures = 0;
         QObject::connect(&recovery, &CrashRecovery::copyFailed, [&failures] { ++failures; });
 
-        document.ReplaceDay(QStringLiteral("20240105"), sampleLog().day(QStringLiteral("20240105")));
+        document.replaceDay(QStringLiteral("20240105"), sampleLog().day(QStringLiteral("20240105")));
         EXPECT_EQ(failures, 1);
         EXPECT_EQ(readFile(victim), "precious\n");
     }

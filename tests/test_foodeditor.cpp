@@ -176,7 +176,7 @@ TEST_F(FoodEditorTest, SaveWritesTheFolderInUseAndReadsBack)
     EXPECT_EQ(result.dir, m_dir.path());
     FoodCatalog catalog;
     ASSERT_FALSE(catalog.LoadFoodCatalog(m_dir.path()).has_value());
-    EXPECT_EQ(catalog.FindFood(u"パン"_s)->calories, 160);
+    EXPECT_EQ(catalog.findFood(u"パン"_s)->calories, 160);
     EXPECT_FALSE(QDir(m_dir.filePath(u"user"_s)).exists());
 }
 

@@ -67,7 +67,7 @@ protected:
         const QString key = QStringLiteral("20240301");
         DayEntries day = doc.log().day(key);
         day[Meal::Lunch] = day[Meal::Lunch].value_or(ItemList()) << QStringLiteral("うどん");
-        doc.ReplaceDay(key, day);
+        doc.replaceDay(key, day);
     }
 
     QTemporaryDir m_dir;
@@ -94,7 +94,7 @@ TEST_F(PomariDocFile, OpenReadsTheFileAndTakesItsName)
 {
     const QString file = writeFile(QStringLiteral("記録 2024.pmr"), recordBytes(sampleLog()));
     CPomariDoc doc;
-    doc.GetOrCreateDay(QStringLiteral("19990101"));
+    doc.ensureDay(QStringLiteral("19990101"));
     doc.SetModifiedFlag();
 
     ASSERT_EQ(doc.OnOpenDocument(file).error, RecordError::None);
@@ -327,7 +327,7 @@ TEST(DocumentChanges, ReplaceDayGivesTheDayExactlyAndSignalsOnce)
         doc.SetModifiedFlag(false);
         Signals seen(doc);
 
-        doc.ReplaceDay(key, c.day);
+        doc.replaceDay(key, c.day);
 
         EXPECT_EQ(doc.log().day(key), c.day);
         EXPECT_EQ(doc.log().day(QStringLiteral("20240106")), sampleLog().day(QStringLiteral("20240106")));
@@ -337,7 +337,7 @@ TEST(DocumentChanges, ReplaceDayGivesTheDayExactlyAndSignalsOnce)
         EXPECT_EQ(seen.replaced, 0);
 
         // Already modified: the flag does not signal again, the views do.
-        doc.ReplaceDay(key, sampleLog().day(key));
+        doc.replaceDay(key, sampleLog().day(key));
         EXPECT_EQ(doc.log(), sampleLog());
         EXPECT_EQ(seen.contents, 2);
         EXPECT_EQ(seen.modified, 1);
@@ -353,7 +353,7 @@ TEST(DocumentChanges, GetOrCreateAddsEmptyEntriesSilently)
 
     // 20240106 has breakfast and dinner, no lunch.
     const QString key = QStringLiteral("20240106");
-    const DayLists lists = doc.GetOrCreateDay(key);
+    const DayLists lists = doc.ensureDay(key);
 
     EXPECT_EQ(lists[Meal::Breakfast], ItemList{QStringLiteral("ごはん（茶碗1杯）")});
     EXPECT_EQ(lists[Meal::Lunch], ItemList());

@@ -188,10 +188,10 @@ void TestFoodEditor::startWindow(const QString &catalogDir)
     DayEntries day;
     day[Meal::Breakfast] = ItemList{QStringLiteral("パン"), QStringLiteral("手作りカレー")};
     day[Meal::Dinner] = ItemList{QStringLiteral("手作りカレー"), QStringLiteral("抹茶ラテ")};
-    m_rig->document.ReplaceDay(CalendarCursor(kDay).GetDateKey(), day);
+    m_rig->document.replaceDay(CalendarCursor(kDay).GetDateKey(), day);
     DayEntries other;
     other[Meal::Lunch] = ItemList{QStringLiteral("手作りカレー"), QStringLiteral("パン")};
-    m_rig->document.ReplaceDay(CalendarCursor(kDay.addDays(-40)).GetDateKey(), other);
+    m_rig->document.replaceDay(CalendarCursor(kDay.addDays(-40)).GetDateKey(), other);
     QVERIFY(m_rig->showActive());
 }
 
@@ -268,7 +268,7 @@ void TestFoodEditor::roundTripKeepsEveryOtherByte()
     QCOMPARE(readFiles(m_catalogDir), expected);
     QCOMPARE(QDir(m_catalogDir).entryList(QDir::Files | QDir::Hidden).size(), FoodCatalog::kCategoryCount);
     // Read again: the day view shows the new figure without a restart.
-    QCOMPARE(rig.catalog.FindFood(QStringLiteral("パン"))->calories, 160);
+    QCOMPARE(rig.catalog.findFood(QStringLiteral("パン"))->calories, 160);
     QCOMPARE(rig.viewEntries("breakfastList").value(0), QStringLiteral("パン(160kcal)"));
     QCOMPARE(rig.frame->statusBar()->currentMessage(),
              QStringLiteral("食品の一覧を %1 に保存しました。").arg(QDir::toNativeSeparators(m_catalogDir)));
@@ -337,7 +337,7 @@ void TestFoodEditor::cancelChangesNothing()
         click(editor, "cancelButton");
     });
     QCOMPARE(readFiles(m_catalogDir), kFixture);
-    QCOMPARE(m_rig->catalog.FindFood(QStringLiteral("パン"))->calories, 158);
+    QCOMPARE(m_rig->catalog.findFood(QStringLiteral("パン"))->calories, 158);
     QCOMPARE(m_rig->frame->statusBar()->currentMessage(), QString());
 }
 
@@ -363,7 +363,7 @@ void TestFoodEditor::installedCatalogIsCopiedAndNeverWritten()
         QCOMPARE(copied[size_t(category)], before[size_t(category)]);
     QVERIFY(copied[0].contains((first + QStringLiteral(":1234\n")).toUtf8()));
     QCOMPARE(m_rig->catalog.directory(), user);
-    QCOMPARE(m_rig->catalog.FindFood(first)->calories, 1234);
+    QCOMPARE(m_rig->catalog.findFood(first)->calories, 1234);
     QCOMPARE(m_rig->frame->statusBar()->currentMessage(),
              QStringLiteral("食品の一覧を %1 に保存しました。").arg(QDir::toNativeSeparators(user)));
 }
@@ -421,7 +421,7 @@ void TestFoodEditor::failedSaveKeepsFilesAndEdits()
             click(editor, "cancelButton");
         }
     });
-    QCOMPARE(m_rig->catalog.FindFood(QStringLiteral("パン"))->calories, fullDisk ? 160 : 158);
+    QCOMPARE(m_rig->catalog.findFood(QStringLiteral("パン"))->calories, fullDisk ? 160 : 158);
     if (fullDisk)
         QCOMPARE(readFiles(dir)[0], QByteArray("# 主食\r\nご飯（茶碗1杯）:252\r\nカロリー不明\r\nパン:160\nおにぎり:180\r\n"));
     m_rig.reset();
@@ -431,7 +431,7 @@ void TestFoodEditor::unknownTabListsTheLogsFoods()
 {
     // The overview, open meanwhile, follows the catalog too.
     m_rig->action("actionOverview")->trigger();
-    auto *overview = m_rig->frame->findChild<COverviewWindow *>();
+    auto *overview = m_rig->frame->findChild<OverviewWindow *>();
     QVERIFY(overview);
     QVERIFY(overview->sheet().unknownFoods.contains(QStringLiteral("手作りカレー")));
 

@@ -138,7 +138,7 @@ private slots:
     void pdfOnAFullDiskKeepsTheOldFile();
 
 private:
-    COverviewWindow *openOverview();
+    OverviewWindow *openOverview();
     QTableWidget *table() const;
     QChartView *chartView() const;
     void choose(const char *button);
@@ -176,10 +176,10 @@ void TestOverviewWindow::cleanup()
     m_settings.reset();
 }
 
-COverviewWindow *TestOverviewWindow::openOverview()
+OverviewWindow *TestOverviewWindow::openOverview()
 {
     m_rig->action("actionOverview")->trigger();
-    COverviewWindow *window = m_rig->frame->overviewWindow();
+    OverviewWindow *window = m_rig->frame->overviewWindow();
     if (window && !QTest::qWaitForWindowExposed(window))
         return nullptr;
     return window;
@@ -219,7 +219,7 @@ void TestOverviewWindow::commandAndButtonOpenIt()
 
     // Ctrl+M opens it over the main window, without blocking it.
     QTest::keyClick(rig.frame.get(), Qt::Key_M, Qt::ControlModifier);
-    COverviewWindow *window = rig.frame->overviewWindow();
+    OverviewWindow *window = rig.frame->overviewWindow();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(window->isWindow());
@@ -276,7 +276,7 @@ void TestOverviewWindow::chartHoldsTheLog()
     QFETCH(QList<double>, dinner);
     QFETCH(double, average);
 
-    COverviewWindow *window = openOverview();
+    OverviewWindow *window = openOverview();
     QVERIFY(window);
     // Typed into the two date fields as a period.
     auto *fromEdit = window->findChild<QDateEdit *>(QStringLiteral("fromEdit"));
@@ -315,7 +315,7 @@ void TestOverviewWindow::chartHoldsTheLog()
 
 void TestOverviewWindow::tableRowsMarksAndNotes()
 {
-    COverviewWindow *window = openOverview();
+    OverviewWindow *window = openOverview();
     QVERIFY(window);
     choose("weekButton");
     QCOMPARE(window->range(), (DateRange{QDate(2026, 12, 13), QDate(2026, 12, 19)}));
@@ -395,7 +395,7 @@ void TestOverviewWindow::rangeSelector()
     QFETCH(QDate, last);
     QFETCH(QString, title);
 
-    COverviewWindow *window = openOverview();
+    OverviewWindow *window = openOverview();
     QVERIFY(window);
     choose("weekButton");
     choose(qPrintable(kind));
@@ -417,7 +417,7 @@ void TestOverviewWindow::doubleClickMovesTheMainWindow_data()
 void TestOverviewWindow::doubleClickMovesTheMainWindow()
 {
     QFETCH(bool, onChart);
-    COverviewWindow *window = openOverview();
+    OverviewWindow *window = openOverview();
     QVERIFY(window);
     choose("weekButton");
     const QDate monday(2026, 12, 14);
@@ -443,7 +443,7 @@ void TestOverviewWindow::doubleClickMovesTheMainWindow()
 void TestOverviewWindow::followsTheLogAndTheTarget()
 {
     MainWindowRig &rig = *m_rig;
-    COverviewWindow *window = openOverview();
+    OverviewWindow *window = openOverview();
     QVERIFY(window);
     choose("weekButton");
     const auto monday = [this] { return rowTexts(table(), 1); };
@@ -485,7 +485,7 @@ void TestOverviewWindow::followsTheLogAndTheTarget()
 
 void TestOverviewWindow::remembersItsPlace()
 {
-    COverviewWindow *window = openOverview();
+    OverviewWindow *window = openOverview();
     QVERIFY(window);
     const QRect placed(120, 90, 700, 560);
     window->setGeometry(placed);
@@ -493,7 +493,7 @@ void TestOverviewWindow::remembersItsPlace()
     window->close();
     {
         QSettings stored(m_settings->programStoreFile(), QSettings::IniFormat);
-        QVERIFY(stored.contains(COverviewWindow::kGeometryKey));
+        QVERIFY(stored.contains(OverviewWindow::kGeometryKey));
     }
 
     // A new main window opens it where it was left.
