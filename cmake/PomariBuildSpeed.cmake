@@ -77,6 +77,7 @@ function(pomari_share_precompiled_headers)
   add_library(pomari_pch_widgets OBJECT ${anchor})
   target_link_libraries(pomari_pch_widgets PRIVATE Qt6::Widgets)
   target_precompile_headers(pomari_pch_widgets PRIVATE ${core_headers} ${widgets_headers})
+  set_target_properties(pomari_pch_core pomari_pch_widgets PROPERTIES AUTOMOC OFF)
 
   get_target_property(shared_options pomari_pch_core COMPILE_OPTIONS)
   pomari_compiled_targets(${CMAKE_SOURCE_DIR} targets)
