@@ -46,14 +46,14 @@ void keepTime(const QString &path, const struct stat &before)
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
-struct ChangeCase
+struct DiskChangeCase
 {
     const char *name;
     std::function<void(const QString &path)> change;
     bool stillMatches;
 };
 
-class DiskChange : public ::testing::TestWithParam<ChangeCase>
+class DiskChange : public ::testing::TestWithParam<DiskChangeCase>
 {
 };
 
@@ -88,7 +88,7 @@ TEST(DiskSnapshotRecord, OnlyItsOwnTextReadsBack)
     EXPECT_FALSE(missing->exists);
 }
 
-const ChangeCase kChanges[] = {
+const DiskChangeCase kChanges[] = {
     {"untouched", [](const QString &) {}, true},
     {"same size and time, other bytes",
      [](const QString &path) {

@@ -73,19 +73,19 @@ Changed only(int category, const QByteArray &bytes)
 }
 
 // Each change, and what the changed files then hold.
-struct ChangeCase
+struct EditorChangeCase
 {
     const char *name;
     std::function<void(FoodEditor &)> change;
     Changed changed;
 };
 
-void PrintTo(const ChangeCase &c, std::ostream *os)
+void PrintTo(const EditorChangeCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class FoodEditorChanges : public FoodEditorTest, public ::testing::WithParamInterface<ChangeCase>
+class FoodEditorChanges : public FoodEditorTest, public ::testing::WithParamInterface<EditorChangeCase>
 {
 };
 
@@ -99,29 +99,29 @@ TEST_P(FoodEditorChanges, TouchOnlyTheirFile)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FoodEditorChanges,
     ::testing::Values(
-        ChangeCase{"EditTheFigure", [](FoodEditor &e) { e.replace(0, 1, u"パン"_s, u"160"_s); },
+        EditorChangeCase{"EditTheFigure", [](FoodEditor &e) { e.replace(0, 1, u"パン"_s, u"160"_s); },
                    only(0, "# 主食\r\nご飯（茶碗1杯）:252\r\nカロリー不明\r\nパン:160\n")},
-        ChangeCase{"EditedBackKeepsItsLine",
+        EditorChangeCase{"EditedBackKeepsItsLine",
                    [](FoodEditor &e) {
                        e.replace(0, 1, u"パン"_s, u"160"_s);
                        e.replace(0, 1, u"パン"_s, u"158"_s);
                    },
                    only(0, "# 主食\r\nご飯（茶碗1杯）:252\r\nカロリー不明\r\nパン:158\n")},
-        ChangeCase{"SameNameAndFigureIsNoChange", [](FoodEditor &e) { e.replace(1, 0, u"カレーライス"_s, u"700"_s); },
+        EditorChangeCase{"SameNameAndFigureIsNoChange", [](FoodEditor &e) { e.replace(1, 0, u"カレーライス"_s, u"700"_s); },
                    {}},
-        ChangeCase{"AddToAnEmptyFile", [](FoodEditor &e) { e.add(2, u"ひじきの煮物"_s, u"60"_s); },
+        EditorChangeCase{"AddToAnEmptyFile", [](FoodEditor &e) { e.add(2, u"ひじきの煮物"_s, u"60"_s); },
                    only(2, "ひじきの煮物:60\n")},
-        ChangeCase{"RemoveTheOnlyFood", [](FoodEditor &e) { e.remove(3, 0); }, only(3, "")},
-        ChangeCase{"MoveDown", [](FoodEditor &e) { EXPECT_TRUE(e.move(1, 0, 1)); },
+        EditorChangeCase{"RemoveTheOnlyFood", [](FoodEditor &e) { e.remove(3, 0); }, only(3, "")},
+        EditorChangeCase{"MoveDown", [](FoodEditor &e) { EXPECT_TRUE(e.move(1, 0, 1)); },
                    only(1, "ハンバーグ:450\nカレーライス:700\n")},
-        ChangeCase{"MoveAtTheEndsDoesNothing",
+        EditorChangeCase{"MoveAtTheEndsDoesNothing",
                    [](FoodEditor &e) {
                        EXPECT_FALSE(e.move(1, 0, -1));
                        EXPECT_FALSE(e.move(1, 1, 1));
                        EXPECT_FALSE(e.move(2, 0, 1));
                    },
                    {}}),
-    [](const ::testing::TestParamInfo<ChangeCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EditorChangeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(FoodEditorTest, FiltersAsTheQuickAddMatches)
 {
