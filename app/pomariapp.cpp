@@ -211,7 +211,8 @@ void CPomariApp::reopenLastLog(LogPreload &preload)
     }
     const QString shown = printableText(QDir::toNativeSeparators(path));
     m_frame->statusBar()->showMessage(
-        status.error == RecordError::FileNotFound
+        // Gone with its folder too, as when its drive is not mounted.
+        status.error == RecordError::FileNotFound || !QFileInfo::exists(path)
             ? QStringLiteral("前回の記録 %1 が見つかりません。").arg(shown)
             : QStringLiteral("前回の記録 %1 を開けません。%2").arg(shown, openFailureMessage(status)));
 }

@@ -507,7 +507,7 @@ void TestMainWindow::startupReopensTheDiary_data()
 {
     QTest::addColumn<QString>("previousRun"); // "none", "without file" or "with diary"
     QTest::addColumn<bool>("switchedOff");    // that run turned the reopening off in 設定
-    QTest::addColumn<QString>("diaryState");  // "kept", "removed" or "not a log"
+    QTest::addColumn<QString>("diaryState");  // "kept", "removed", "folder removed" or "not a log"
     QTest::addColumn<QString>("argument");    // of this start: "", "FILE" or "--quick-add"
     QTest::addColumn<int>("recoveryAnswer");  // to a crash copy of an untitled log; 0: no copy
     QTest::addColumn<QString>("shown");       // "diary", "file", "restored" or "untitled"
@@ -522,6 +522,9 @@ void TestMainWindow::startupReopensTheDiary_data()
         << "with diary" << false << "kept" << "" << 0 << "diary" << "";
     QTest::newRow("last log missing")
         << "with diary" << false << "removed" << "" << 0 << "untitled"
+        << "前回の記録 %1 が見つかりません。";
+    QTest::newRow("last log's folder missing")
+        << "with diary" << false << "folder removed" << "" << 0 << "untitled"
         << "前回の記録 %1 が見つかりません。";
     QTest::newRow("last log unreadable")
         << "with diary" << false << "not a log" << "" << 0 << "untitled"
@@ -549,7 +552,9 @@ void TestMainWindow::startupReopensTheDiary()
     QFETCH(QString, status);
 
     const QString today = dateKey(QDate::currentDate());
-    const QString diary = m_files.filePath(QStringLiteral("日記.pmr"));
+    QTemporaryDir diaryFolder(m_files.filePath(QStringLiteral("diary-XXXXXX")));
+    QVERIFY(diaryFolder.isValid());
+    const QString diary = diaryFolder.filePath(QStringLiteral("日記.pmr"));
     const QString given = m_files.filePath(QStringLiteral("別の記録.pmr"));
     {
         CPomariDoc written;
@@ -578,6 +583,8 @@ void TestMainWindow::startupReopensTheDiary()
     QFile diaryFile(diary);
     if (diaryState == u"removed")
         QVERIFY(diaryFile.remove());
+    else if (diaryState == u"folder removed")
+        QVERIFY(diaryFolder.remove());
     else if (diaryState == u"not a log")
         QVERIFY(diaryFile.open(QIODevice::WriteOnly | QIODevice::Truncate)
                 && diaryFile.write("not a meal log\n") > 0 && diaryFile.flush());
