@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QRegularExpression>
+#include <QStandardPaths>
 
 DocumentCommands::DocumentCommands(CPomariDoc &document, RecentFileList &recentFiles,
                                    QObject *parent)
@@ -21,14 +21,14 @@ DocumentCommands::DocumentCommands(CPomariDoc &document, RecentFileList &recentF
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DocumentCommands::onDiskChanged);
 }
 
-QString DocumentCommands::proposedFileName(const QString &title)
+QString DocumentCommands::proposedUntitledPath()
 {
-    QString name = title;
-    const qsizetype cut = name.indexOf(QRegularExpression(QStringLiteral("[:/\\\\]")));
-    if (cut >= 0)
-        name.truncate(cut);
-    name.truncate(256);
-    return name + QStringLiteral(".pmr");
+    // Not the folder the program happened to be started from, where a diary
+    // is hard to find again.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("食事記録.pmr"));
 }
 
 bool DocumentCommands::saveModified()
@@ -182,7 +182,7 @@ bool DocumentCommands::save()
 bool DocumentCommands::saveAs()
 {
     const QString current = m_document.GetPathName();
-    const QString proposed = current.isEmpty() ? proposedFileName(m_document.GetTitle()) : current;
+    const QString proposed = current.isEmpty() ? proposedUntitledPath() : current;
     const QString path = Prompts::saveFileName(m_dialogParent, proposed);
     return !path.isEmpty() && saveTo(path);
 }

@@ -62,8 +62,9 @@ public:
     bool exportTo(const QString &title, const Prompts::FileType &type, const QString &proposed,
                   const QByteArray &bytes);
 
-    // The name proposed by save as for a log without a file.
-    static QString proposedFileName(const QString &title);
+    // Where save as proposes to keep a log without a file: 食事記録.pmr in
+    // the user's documents folder, or in the home folder when there is none.
+    static QString proposedUntitledPath();
 
 signals:
     void recentFilesChanged();

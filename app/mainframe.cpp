@@ -97,7 +97,10 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     connect(&m_foodCommands, &FoodCommands::catalogReloaded, &m_overviewCommands,
             &OverviewCommands::refresh);
     updateRecentFileActions();
-    setWindowTitle(QStringLiteral("ハルモ"));
+    // "[*]" shows as "*" while the log has unsaved changes.
+    setWindowTitle(QStringLiteral("ハルモ[*]"));
+    setWindowModified(document.IsModified());
+    connect(&document, &CPomariDoc::modifiedChanged, this, &QWidget::setWindowModified);
 
     // The shown day's total against the target, whenever either changes.
     const auto showTarget = [this](qint64 total) {
@@ -405,7 +408,7 @@ void CMainFrame::updateRecentFileActions()
 
 void CMainFrame::updateCaption()
 {
-    setWindowTitle(m_document.GetTitle() + QStringLiteral(" - Pomari"));
+    setWindowTitle(m_document.GetTitle() + QStringLiteral("[*] - Pomari"));
 }
 
 void CMainFrame::about()

@@ -14,6 +14,7 @@
 #include "signalwatch.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -39,6 +40,8 @@ QSettings settingsStore()
 {
     return QSettings(CPomariApp::kOrganization, CPomariApp::kApplication);
 }
+
+const QString kReopenLastLogKey = QStringLiteral("Settings/ReopenLastLog");
 
 } // namespace
 
@@ -80,10 +83,17 @@ std::optional<int> CPomariApp::InitInstance()
                 std::signal(signal, SIG_DFL);
                 std::raise(signal);
             });
+    {
+        QSettings settings = settingsStore();
+        m_recentFiles.read(settings);
+    }
+    // Without a file, the log used last is the diary to go on with.
+    const bool reopening = files.isEmpty() && reopensLastLog();
+    const QString startFile = reopening ? m_recentFiles.paths().value(0) : files.value(0);
     // A large log is read while the rest is set up.
     std::optional<LogPreload> preload;
-    if (!files.isEmpty())
-        preload.emplace(files.first());
+    if (!startFile.isEmpty())
+        preload.emplace(startFile);
 
     loadTranslations();
     // Menus, tool tips and message boxes in a Japanese face too.
@@ -93,7 +103,6 @@ std::optional<int> CPomariApp::InitInstance()
     m_dailyTarget = std::make_unique<DailyTarget>();
     {
         QSettings settings = settingsStore();
-        m_recentFiles.read(settings);
         m_dailyTarget->read(settings);
     }
     connect(m_dailyTarget.get(), &DailyTarget::changed, this, [this] {
@@ -123,6 +132,12 @@ std::optional<int> CPomariApp::InitInstance()
     if (!files.isEmpty() && m_commands->confirmOpenShared(files.first())
         && !m_commands->openFile(files.first(), preload->take()))
         return OpenFailed;
+
+    if (reopening && preload)
+        reopenLastLog(*preload);
+    else if (reopening)
+        m_frame->statusBar()->showMessage(
+            QStringLiteral("食事を入力して Ctrl+S で記録ファイルを保存します。"));
 
     m_frame->show();
     if (!files.isEmpty())
@@ -170,6 +185,36 @@ void CPomariApp::endWithoutQuestions()
         m_commands->releaseLock();
     ExitInstance(0);
     std::fflush(nullptr);
+}
+
+bool CPomariApp::reopensLastLog()
+{
+    return settingsStore().value(kReopenLastLogKey, true).toBool();
+}
+
+void CPomariApp::setReopensLastLog(bool reopen)
+{
+    settingsStore().setValue(kReopenLastLogKey, reopen);
+}
+
+void CPomariApp::reopenLastLog(LogPreload &preload)
+{
+    // A log that does not read leaves the window as a start without a file
+    // does: nothing is asked, the status bar says why.
+    const QString path = preload.path();
+    LogPreload::Result read = preload.take();
+    const RecordStatus status = read.loaded.status;
+    if (status.ok()) {
+        if (m_commands->confirmOpenShared(path))
+            m_commands->openFile(path, std::move(read));
+        return;
+    }
+    const QString shown = printableText(QDir::toNativeSeparators(path));
+    m_frame->statusBar()->showMessage(
+        // Gone with its folder too, as when its drive is not mounted.
+        status.error == RecordError::FileNotFound || !QFileInfo::exists(path)
+            ? QStringLiteral("前回の記録 %1 が見つかりません。").arg(shown)
+            : QStringLiteral("前回の記録 %1 を開けません。%2").arg(shown, openFailureMessage(status)));
 }
 
 void CPomariApp::offerRecovery()

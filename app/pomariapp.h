@@ -16,6 +16,7 @@ class DailyTarget;
 class DocumentCommands;
 class EditHistory;
 class FoodCatalog;
+class LogPreload;
 class QTranslator;
 
 // Start-up and shut-down of the windowed program: the settings store, the
@@ -39,6 +40,10 @@ public:
     // Saves the settings; returns the exit status.
     int ExitInstance(int status);
 
+    // 設定: whether a start without a file opens the log used last.
+    static bool reopensLastLog();
+    static void setReopensLastLog(bool reopen);
+
     CPomariDoc *document() const { return m_document.get(); }
     CMainFrame *mainFrame() const { return m_frame.get(); }
     CPomariView *view() const;
@@ -54,6 +59,9 @@ private:
     // is asked; unsaved changes stay in the recovery copy and the log's lock
     // is let go. The caller then ends the process.
     void endWithoutQuestions();
+    // Opens the log read ahead from the head of the recent files, or says
+    // in the status bar why it is not open.
+    void reopenLastLog(LogPreload &preload);
     void offerRecovery();
     void restoreFailed(const QString &originalPath);
 

@@ -1,7 +1,9 @@
 #include "settingsdialog.h"
 
 #include "dailytarget.h"
+#include "pomariapp.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -11,6 +13,7 @@ SettingsDialog::SettingsDialog(DailyTarget &target, QWidget *parent)
     : QDialog(parent)
     , m_target(target)
     , m_kcal(new QSpinBox(this))
+    , m_reopenLastLog(new QCheckBox(QStringLiteral("起動時に前回の記録ファイルを開く"), this))
 {
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("設定"));
@@ -32,6 +35,9 @@ SettingsDialog::SettingsDialog(DailyTarget &target, QWidget *parent)
                             this);
     note->setWordWrap(true);
     layout->addRow(note);
+    m_reopenLastLog->setObjectName(QStringLiteral("reopenLastLogCheck"));
+    m_reopenLastLog->setChecked(CPomariApp::reopensLastLog());
+    layout->addRow(m_reopenLastLog);
     layout->addRow(buttons);
 }
 
@@ -40,5 +46,6 @@ void SettingsDialog::accept()
     // A value typed but not yet confirmed with Return counts too.
     m_kcal->interpretText();
     m_target.setKcal(m_kcal->value());
+    CPomariApp::setReopensLastLog(m_reopenLastLog->isChecked());
     QDialog::accept();
 }

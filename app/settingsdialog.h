@@ -3,9 +3,12 @@
 #include <QDialog>
 
 class DailyTarget;
+class QCheckBox;
 class QSpinBox;
 
-// 設定: the daily calorie target. OK stores the value in target.
+// 設定: the daily calorie target and whether a start without a file
+// opens the log used last. OK stores the target in target and the other in
+// the settings store.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -18,4 +21,5 @@ public:
 private:
     DailyTarget &m_target;
     QSpinBox *m_kcal;
+    QCheckBox *m_reopenLastLog;
 };

@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QShortcut>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +63,11 @@ CPomariView::CPomariView(CPomariDoc &document, const FoodCatalog &catalog, EditH
         m_lists[meal] = form.control<QListWidget>(mealJsonName(meal) + QLatin1String("List"));
         // Entries too wide for their list show whole in a tool tip instead.
         m_lists[meal]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Only while the list has the focus: Delete in a dialog or a field
+        // of the window stays theirs.
+        auto *remove = new QShortcut(QKeySequence(Qt::Key_Delete), m_lists[meal]);
+        remove->setContext(Qt::WidgetShortcut);
+        connect(remove, &QShortcut::activated, this, [this, meal] { removeSelectedEntry(meal); });
     }
     m_dateLabel = form.control<QLabel>(QStringLiteral("dateLabel"));
     m_totalLabel = form.control<QLabel>(QStringLiteral("totalLabel"));
@@ -130,6 +138,25 @@ void CPomariView::OnQuickAdd()
                             QStringLiteral("クイック入力"));
     });
     dialog.exec();
+}
+
+void CPomariView::removeSelectedEntry(Meal meal)
+{
+    QListWidget *list = m_lists[meal];
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    // The list shows the meal's items one to a row, in order.
+    const int row = list->row(selected.first());
+    const DayEntries before = m_document.log().day(GetDateKey());
+    if (!before[meal] || row >= before[meal]->size())
+        return;
+    DayEntries after = before;
+    after[meal]->removeAt(row);
+    m_history.changeDay(m_cursor.date(), before, after, QStringLiteral("削除"));
+    // The next entry takes its place, so that Delete again goes on down.
+    if (list->count() > 0)
+        list->setCurrentRow(std::min(row, list->count() - 1));
 }
 
 void CPomariView::OnNextDay()

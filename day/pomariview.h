@@ -63,6 +63,8 @@ signals:
     void dayShown(QDate date, qint64 total);
 
 private:
+    // Removes the entry selected in meal's list from the shown day, one step.
+    void removeSelectedEntry(Meal meal);
     // Appends other to the shown day as one step named what.
     void appendToShownDay(const DayEntries &other, const QString &what);
 

@@ -18,6 +18,7 @@
 #include "pomariview.h"
 #include "recentfilelist.h"
 #include "recordfile.h"
+#include "showntitle.h"
 #include "systemfixtures.h"
 
 #include <QApplication>
@@ -413,7 +414,7 @@ void FileCommandsTest::openFailures()
         QCOMPARE(m_doc->GetPathName(), QString());
         QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
         QVERIFY(!m_doc->IsModified());
-        QCOMPARE(m_frame->windowTitle(), QStringLiteral("無題 - Pomari"));
+        QCOMPARE(shownTitle(m_frame.get()), QStringLiteral("無題 - Pomari"));
     }
     QVERIFY(!m_recent.paths().contains(target));
 }
@@ -439,7 +440,7 @@ void FileCommandsTest::openSucceeds()
     QCOMPARE(shown.mode, QFileDialog::AcceptOpen);
     QCOMPARE(m_doc->log(), log);
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("朝ごはん.pmr"));
-    QCOMPARE(m_frame->windowTitle(), QStringLiteral("朝ごはん.pmr - Pomari"));
+    QCOMPARE(shownTitle(m_frame.get()), QStringLiteral("朝ごはん.pmr - Pomari"));
     QVERIFY(!m_doc->IsModified());
     QCOMPARE(m_recent.paths(), QStringList{file});
     auto *list = m_frame->view()->findChild<QListWidget *>(QStringLiteral("breakfastList"));
@@ -474,7 +475,7 @@ void FileCommandsTest::newAndEmptyFileGiveEmptyLog()
     m_frame->findChild<QAction *>(QStringLiteral("actionNew"))->trigger();
     QCOMPARE(m_doc->log(), MealLog());
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("無題"));
-    QCOMPARE(m_frame->windowTitle(), QStringLiteral("無題 - Pomari"));
+    QCOMPARE(shownTitle(m_frame.get()), QStringLiteral("無題 - Pomari"));
     QVERIFY(!m_doc->IsModified());
 }
 
@@ -483,19 +484,33 @@ void FileCommandsTest::newAndEmptyFileGiveEmptyLog()
 void FileCommandsTest::saveAsProposesTheLogsName_data()
 {
     QTest::addColumn<QString>("openFirst");
-    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<bool>("documentsFolder");  // whether the home folder has one
+    QTest::addColumn<QString>("proposed");      // in the test's folder
     QTest::addColumn<QString>("savedAs");
-    QTest::newRow("untitled log proposes 無題")
-        << QString() << QStringLiteral("無題.pmr") << QStringLiteral("記録.pmr");
+    QTest::newRow("untitled log proposes 食事記録 in the documents folder")
+        << QString() << true << QStringLiteral("home/Documents/食事記録.pmr") << QStringLiteral("記録.pmr");
+    QTest::newRow("untitled log without a documents folder proposes home")
+        << QString() << false << QStringLiteral("home/食事記録.pmr") << QStringLiteral("記録.pmr");
     QTest::newRow("titled log proposes its own path")
-        << QStringLiteral("old.pmr") << QStringLiteral("old.pmr") << QStringLiteral("new.pmr");
+        << QStringLiteral("old.pmr") << true << QStringLiteral("old.pmr") << QStringLiteral("new.pmr");
 }
 
 void FileCommandsTest::saveAsProposesTheLogsName()
 {
     QFETCH(QString, openFirst);
+    QFETCH(bool, documentsFolder);
     QFETCH(QString, proposed);
     QFETCH(QString, savedAs);
+    // A home folder of the test's own, whatever the folder the test runs in.
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const auto restoreHome = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", configHome);
+    });
+    QVERIFY(QDir().mkpath(path(documentsFolder ? QStringLiteral("home/Documents") : QStringLiteral("home"))));
+    qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("home/.config"))));
     if (!openFirst.isEmpty())
         QVERIFY(m_commands->openPath(saveLog(openFirst, MealLog())));
     setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("パン")});
@@ -509,11 +524,11 @@ void FileCommandsTest::saveAsProposesTheLogsName()
     QCOMPARE(shown.mode, QFileDialog::AcceptSave);
     QCOMPARE(shown.filters,
              QStringList({QStringLiteral("Pomari Files (*.pmr)"), QStringLiteral("すべてのファイル (*.*)")}));
-    QCOMPARE(QFileInfo(shown.proposedFile).fileName(), proposed);
+    QCOMPARE(shown.proposedFile, path(proposed));
     QCOMPARE(readBytes(path(savedAs)), recordBytes(m_doc->log()));
     QCOMPARE(m_doc->GetPathName(), path(savedAs));
     QCOMPARE(m_doc->GetTitle(), savedAs);
-    QCOMPARE(m_frame->windowTitle(), savedAs + QStringLiteral(" - Pomari"));
+    QCOMPARE(shownTitle(m_frame.get()), savedAs + QStringLiteral(" - Pomari"));
     QVERIFY(!m_doc->IsModified());
     QCOMPARE(m_recent.paths().value(0), path(savedAs));
 }

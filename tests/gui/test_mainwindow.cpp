@@ -11,9 +11,12 @@
 #include "dialogunits.h"
 #include "formtemplate.h"
 #include "pomariapp.h"
+#include "showntitle.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QClipboard>
@@ -138,6 +141,8 @@ private slots:
     void recentFilesSurviveRuns();
     void noRecentFilesShowsPlaceholder();
     void unreadableRecentFileIsForgotten();
+    void startupReopensTheDiary_data();
+    void startupReopensTheDiary();
 
     // The window's menus, keys, tool bar and status bar.
     void menus_data();
@@ -212,7 +217,7 @@ void TestMainWindow::startupWithoutFile()
     CMainFrame *frame = app.mainFrame();
     QVERIFY(frame);
     QVERIFY(frame->isVisible());
-    QCOMPARE(frame->windowTitle(), QStringLiteral("ハルモ"));
+    QCOMPARE(shownTitle(frame), QStringLiteral("ハルモ"));
     QCOMPARE(app.document()->GetTitle(), QStringLiteral("無題"));
     QVERIFY(app.document()->GetPathName().isEmpty());
     QVERIFY(!app.document()->IsModified());
@@ -229,7 +234,7 @@ void TestMainWindow::startupWithoutFile()
     QApplication::setActiveWindow(frame);
     QVERIFY(QTest::qWaitForWindowActive(frame));
     QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(frame->windowTitle(), QStringLiteral("無題 - Pomari"));
+    QCOMPARE(shownTitle(frame), QStringLiteral("無題 - Pomari"));
     QCOMPARE(app.ExitInstance(0), 0);
 }
 
@@ -254,7 +259,7 @@ void TestMainWindow::startupWithRecordFile()
 
     CMainFrame *frame = app.mainFrame();
     QVERIFY(frame->isVisible());
-    QCOMPARE(frame->windowTitle(), QStringLiteral("今日の献立.pmr - Pomari"));
+    QCOMPARE(shownTitle(frame), QStringLiteral("今日の献立.pmr - Pomari"));
     QCOMPARE(app.document()->GetPathName(), path);
     QVERIFY(!app.document()->IsModified());
 
@@ -442,7 +447,7 @@ void TestMainWindow::recentFilesSurviveRuns()
     recent(3)->trigger();
     QCOMPARE(noMessage.seen(), QStringList());
     QCOMPARE(app.document()->GetPathName(), paths[2]);
-    QCOMPARE(frame->windowTitle(), QStringLiteral("三.pmr - Pomari"));
+    QCOMPARE(shownTitle(frame), QStringLiteral("三.pmr - Pomari"));
     QCOMPARE(recent(1)->text(), QStringLiteral("&1 ") + paths[2]);
     QCOMPARE(recent(2)->text(), QStringLiteral("&2 ") + m_files.filePath(QStringLiteral("朝&&夕.pmr")));
     QCOMPARE(app.ExitInstance(0), 0);
@@ -490,11 +495,167 @@ void TestMainWindow::unreadableRecentFileIsForgotten()
 
     QVERIFY(!second->isVisible());
     QCOMPARE(app.recentFiles().paths(), QStringList{kept});
-    QCOMPARE(app.document()->GetTitle(), QStringLiteral("無題"));
+    // The log reopened at the start stays open.
+    QCOMPARE(app.document()->GetPathName(), kept);
     QCOMPARE(app.ExitInstance(0), 0);
     QSettings stored(m_settings->programStoreFile(), QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("Recent File List/File1")).toString(), kept);
     QVERIFY(!stored.contains(QStringLiteral("Recent File List/File2")));
+}
+
+void TestMainWindow::startupReopensTheDiary_data()
+{
+    QTest::addColumn<QString>("previousRun"); // "none", "without file" or "with diary"
+    QTest::addColumn<bool>("switchedOff");    // that run turned the reopening off in 設定
+    QTest::addColumn<QString>("diaryState");  // "kept", "removed", "folder removed" or "not a log"
+    QTest::addColumn<QString>("argument");    // of this start: "", "FILE" or "--quick-add"
+    QTest::addColumn<int>("recoveryAnswer");  // to a crash copy of an untitled log; 0: no copy
+    QTest::addColumn<QString>("shown");       // "diary", "file", "restored" or "untitled"
+    QTest::addColumn<QString>("status");      // %1: the diary's path
+
+    const QString invitation = QStringLiteral("食事を入力して Ctrl+S で記録ファイルを保存します。");
+    QTest::newRow("first start")
+        << "none" << false << "kept" << "" << 0 << "untitled" << invitation;
+    QTest::newRow("first start, switched off")
+        << "without file" << true << "kept" << "" << 0 << "untitled" << "";
+    QTest::newRow("last log present")
+        << "with diary" << false << "kept" << "" << 0 << "diary" << "";
+    QTest::newRow("last log missing")
+        << "with diary" << false << "removed" << "" << 0 << "untitled"
+        << "前回の記録 %1 が見つかりません。";
+    QTest::newRow("last log's folder missing")
+        << "with diary" << false << "folder removed" << "" << 0 << "untitled"
+        << "前回の記録 %1 が見つかりません。";
+    QTest::newRow("last log unreadable")
+        << "with diary" << false << "not a log" << "" << 0 << "untitled"
+        << "前回の記録 %1 を開けません。予期しないファイル形式です。";
+    QTest::newRow("switched off")
+        << "with diary" << true << "kept" << "" << 0 << "untitled" << "";
+    QTest::newRow("FILE given")
+        << "with diary" << false << "kept" << "FILE" << 0 << "file" << "";
+    QTest::newRow("--quick-add")
+        << "with diary" << false << "kept" << "--quick-add" << 0 << "diary" << "";
+    QTest::newRow("recovery copy restored")
+        << "with diary" << false << "kept" << "" << int(QMessageBox::Yes) << "restored" << "";
+    QTest::newRow("recovery copy declined")
+        << "with diary" << false << "kept" << "" << int(QMessageBox::No) << "diary" << "";
+}
+
+void TestMainWindow::startupReopensTheDiary()
+{
+    QFETCH(QString, previousRun);
+    QFETCH(bool, switchedOff);
+    QFETCH(QString, diaryState);
+    QFETCH(QString, argument);
+    QFETCH(int, recoveryAnswer);
+    QFETCH(QString, shown);
+    QFETCH(QString, status);
+
+    const QString today = dateKey(QDate::currentDate());
+    QTemporaryDir diaryFolder(m_files.filePath(QStringLiteral("diary-XXXXXX")));
+    QVERIFY(diaryFolder.isValid());
+    const QString diary = diaryFolder.filePath(QStringLiteral("日記.pmr"));
+    const QString given = m_files.filePath(QStringLiteral("別の記録.pmr"));
+    {
+        CPomariDoc written;
+        setMeal(written, today, Meal::Breakfast, {QStringLiteral("ごはん")});
+        QVERIFY(written.OnSaveDocument(diary).ok());
+        QVERIFY(CPomariDoc().OnSaveDocument(given).ok());
+    }
+    if (previousRun != u"none") {
+        CPomariApp run(appArguments(m_catalogDir, previousRun == u"with diary" ? QStringList{diary}
+                                                                               : QStringList()));
+        QVERIFY(startsUp(run));
+        if (switchedOff) {
+            ModalExpectation settings(QStringLiteral("settingsDialog"), [](QWidget *dialog) {
+                auto *reopen = dialog->findChild<QCheckBox *>(QStringLiteral("reopenLastLogCheck"));
+                QVERIFY(reopen);
+                QCOMPARE(reopen->text(), QStringLiteral("起動時に前回の記録ファイルを開く"));
+                QVERIFY(reopen->isChecked());
+                reopen->click();
+                dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            });
+            run.mainFrame()->findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
+            GUITEST_FINISH_MODAL(settings);
+        }
+        QCOMPARE(run.ExitInstance(0), 0);
+    }
+    QFile diaryFile(diary);
+    if (diaryState == u"removed")
+        QVERIFY(diaryFile.remove());
+    else if (diaryState == u"folder removed")
+        QVERIFY(diaryFolder.remove());
+    else if (diaryState == u"not a log")
+        QVERIFY(diaryFile.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && diaryFile.write("not a meal log\n") > 0 && diaryFile.flush());
+
+    const QString recoveryFolder = CrashRecovery::defaultFolder();
+    QDir(recoveryFolder).removeRecursively();
+    const auto noCopiesLeft = qScopeGuard([&] { QDir(recoveryFolder).removeRecursively(); });
+    if (recoveryAnswer) {
+        // What a run that died with an untitled log leaves: its lock goes
+        // with it.
+        CPomariDoc crashed;
+        setMeal(crashed, today, Meal::Lunch, {QStringLiteral("焼き魚")});
+        CrashRecovery(crashed, recoveryFolder).writeCopy();
+        QCOMPARE(CrashRecovery::findOrphans(recoveryFolder).size(), 1);
+        Prompts::setNextAnswers({QMessageBox::StandardButton(recoveryAnswer)});
+    }
+
+    QStringList arguments = appArguments(m_catalogDir);
+    if (!argument.isEmpty())
+        arguments.append(argument == u"FILE" ? given : argument);
+    CPomariApp app(arguments);
+    if (argument == u"--quick-add") {
+        QVERIFY(!app.InitInstance());
+        ModalExpectation quickAdd(QStringLiteral("quickAddDialog"), [&](QWidget *dialog) {
+            QCOMPARE(app.document()->GetPathName(), diary);
+            dialog->close();
+        });
+        GUITEST_FINISH_MODAL(quickAdd);
+    } else {
+        UnexpectedModalWatch noMessage;
+        QVERIFY(!app.InitInstance());
+        QTest::qWait(20);
+        QCOMPARE(noMessage.seen(), QStringList());
+    }
+    QCOMPARE(takeAskedNames(), recoveryAnswer ? QStringList{QStringLiteral("restoreBox")} : QStringList());
+
+    CPomariDoc *document = app.document();
+    const auto items = [document, &today](Meal meal) {
+        const std::optional<MealTable::Items> list = document->log().table(meal).FindMealList(today);
+        return list ? list->toList() : ItemList();
+    };
+    QString title;
+    if (shown == u"diary") {
+        QCOMPARE(document->GetPathName(), diary);
+        QCOMPARE(items(Meal::Breakfast), ItemList{QStringLiteral("ごはん")});
+        title = QStringLiteral("日記.pmr - Pomari");
+    } else if (shown == u"file") {
+        QCOMPARE(document->GetPathName(), given);
+        QCOMPARE(document->log(), MealLog());
+        title = QStringLiteral("別の記録.pmr - Pomari");
+    } else if (shown == u"restored") {
+        QCOMPARE(document->GetPathName(), QString());
+        QCOMPARE(items(Meal::Lunch), ItemList{QStringLiteral("焼き魚")});
+        QCOMPARE(items(Meal::Breakfast), ItemList());
+        title = QStringLiteral("無題* - Pomari");
+    } else {
+        QCOMPARE(document->GetPathName(), QString());
+        QCOMPARE(document->log(), MealLog());
+        title = QStringLiteral("ハルモ");
+    }
+    QCOMPARE(document->IsModified(), shown == u"restored");
+    QCOMPARE(shownTitle(app.mainFrame()), title);
+    QCOMPARE(app.mainFrame()->statusBar()->currentMessage(),
+             status.contains(u"%1") ? status.arg(QDir::toNativeSeparators(diary)) : status);
+    // A diary that is not there now stays the one to reopen, as when its
+    // drive comes back.
+    if (previousRun == u"with diary")
+        QCOMPARE(app.recentFiles().paths().value(0), argument == u"FILE" ? given : diary);
+
+    document->SetModifiedFlag(false);
+    QCOMPARE(app.ExitInstance(0), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -575,11 +736,11 @@ void TestMainWindow::newHasShortcutButNoMenuItem()
     // The shortcut works although no menu or button shows the action.
     const QString path = m_files.filePath(QStringLiteral("named.pmr"));
     QVERIFY(rig.document.OnSaveDocument(path).ok());
-    QCOMPARE(rig.frame->windowTitle(), QStringLiteral("named.pmr - Pomari"));
+    QCOMPARE(shownTitle(rig.frame.get()), QStringLiteral("named.pmr - Pomari"));
     QVERIFY(rig.showActive());
     QTest::keyClick(rig.frame.get(), Qt::Key_N, Qt::ControlModifier);
     QVERIFY(rig.document.GetPathName().isEmpty());
-    QCOMPARE(rig.frame->windowTitle(), QStringLiteral("無題 - Pomari"));
+    QCOMPARE(shownTitle(rig.frame.get()), QStringLiteral("無題 - Pomari"));
 }
 
 void TestMainWindow::ctrlQEnds_data()

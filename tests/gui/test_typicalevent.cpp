@@ -3,6 +3,7 @@
 // view, and save the log with 名前を付けて保存; then the file's bytes.
 
 #include "guitestsupport.h"
+#include "showntitle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -136,7 +137,9 @@ void TestTypicalEvent::recordAMealAndSave()
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(nameEdit);
-        QCOMPARE(nameEdit->text(), QStringLiteral("無題.pmr"));
+        // The sandbox's home has no documents folder.
+        QCOMPARE(nameEdit->text(), QStringLiteral("食事記録.pmr"));
+        QCOMPARE(dialog->directory().absolutePath(), QDir::homePath());
         nameEdit->setFocus();
         nameEdit->selectAll();
         QInputMethodEvent input;
@@ -152,7 +155,7 @@ void TestTypicalEvent::recordAMealAndSave()
     QVERIFY2(QFileInfo::exists(saved), qPrintable(saved));
     QCOMPARE(rig.document.GetPathName(), saved);
     QVERIFY(!rig.document.IsModified());
-    QCOMPARE(rig.frame->windowTitle(), QFileInfo(saved).fileName() + QStringLiteral(" - Pomari"));
+    QCOMPARE(shownTitle(rig.frame.get()), QFileInfo(saved).fileName() + QStringLiteral(" - Pomari"));
     QCOMPARE(rig.recentFiles.paths().value(0), saved);
 
     // The file: per table (朝食, 昼食, 夕食) one entry for the day; the meal's

@@ -5,6 +5,7 @@
 #include "guitestsupport.h"
 
 #include "recordfile.h"
+#include "showntitle.h"
 
 #include <QAction>
 #include <QFile>
@@ -35,6 +36,9 @@ private slots:
     void promptsSayWhatWillBeUndone();
     void freshHistory_data();
     void freshHistory();
+    void titleMarksUnsavedChanges();
+    void deleteKeyRemovesTheSelectedEntry_data();
+    void deleteKeyRemovesTheSelectedEntry();
 
 private:
     // Opens the 入力 dialog on the day shown, adds item (a staple) to
@@ -252,6 +256,85 @@ void TestUndo::freshHistory()
     press(rig, Qt::CTRL | Qt::Key_Z);
     QCOMPARE(rig.document.log(), log);
     QCOMPARE(rig.document.IsModified(), modified);
+}
+
+void TestUndo::titleMarksUnsavedChanges()
+{
+    MainWindowRig &rig = *m_rig;
+    QWidget *frame = rig.frame.get();
+    const auto shows = [frame](bool modified) {
+        QCOMPARE(frame->isWindowModified(), modified);
+        QCOMPARE(shownTitle(frame), modified ? QStringLiteral("log.pmr* - Pomari")
+                                             : QStringLiteral("log.pmr - Pomari"));
+    };
+    shows(false);
+    enterBreakfast(rig, QStringLiteral("ごはん"));
+    shows(true);
+    rig.action("actionUndo")->trigger();
+    shows(false);
+    rig.action("actionRedo")->trigger();
+    shows(true);
+    QVERIFY(rig.commands.save());
+    shows(false);
+    rig.action("actionUndo")->trigger();
+    shows(true);
+}
+
+void TestUndo::deleteKeyRemovesTheSelectedEntry_data()
+{
+    QTest::addColumn<int>("selectedRow");  // of the breakfast list; -1: none
+    QTest::addColumn<QString>("focused");  // the list that has the focus
+    QTest::addColumn<QStringList>("left"); // the breakfast list after Delete
+
+    const QString rice = QStringLiteral("ごはん(252kcal)");
+    const QString bread = QStringLiteral("パン(158kcal)");
+    const QString porridge = QStringLiteral("おかゆ(142kcal)");
+    QTest::newRow("middle entry") << 1 << QStringLiteral("breakfastList") << QStringList{rice, porridge};
+    QTest::newRow("last entry") << 2 << QStringLiteral("breakfastList") << QStringList{rice, bread};
+    QTest::newRow("nothing selected")
+        << -1 << QStringLiteral("breakfastList") << QStringList{rice, bread, porridge};
+    QTest::newRow("focus on another list")
+        << 1 << QStringLiteral("lunchList") << QStringList{rice, bread, porridge};
+}
+
+void TestUndo::deleteKeyRemovesTheSelectedEntry()
+{
+    QFETCH(int, selectedRow);
+    QFETCH(QString, focused);
+    QFETCH(QStringList, left);
+    MainWindowRig &rig = *m_rig;
+    MealLog log;
+    log.m_breakfast.ReplaceMealList(kFirstDay.toString(u"yyyyMMdd"),
+                                    {QStringLiteral("ごはん"), QStringLiteral("パン"), QStringLiteral("おかゆ")});
+    log.m_lunch.ReplaceMealList(QStringLiteral("20261201"), {QStringLiteral("パン")});
+    const QString file = m_dir.filePath(QStringLiteral("three.pmr"));
+    QVERIFY(writeLog(file, log));
+    QVERIFY(rig.commands.openPath(file));
+
+    if (selectedRow >= 0)
+        clickRow(rig.view->findChild<QListWidget *>(QStringLiteral("breakfastList")), selectedRow);
+    auto *target = rig.view->findChild<QListWidget *>(focused);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    UnexpectedModalWatch noDialog;
+    QTest::keyClick(target, Qt::Key_Delete);
+    QCOMPARE(noDialog.seen(), QStringList());
+    QCOMPARE(rig.viewEntries("breakfastList"), left);
+    const bool removed = left.size() < 3;
+    QCOMPARE(rig.document.IsModified(), removed);
+    QAction *undo = rig.action("actionUndo");
+    QCOMPARE(undo->isEnabled(), removed);
+    if (!removed)
+        return;
+
+    // One step, which gives the saved bytes back.
+    QCOMPARE(undo->statusTip(), QStringLiteral("2026年12月15日 の削除を元に戻します"));
+    undo->trigger();
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(rig.viewEntries("breakfastList").size(), 3);
+    const QString undone = m_dir.filePath(QStringLiteral("undone.pmr"));
+    QVERIFY(rig.document.OnSaveDocument(undone).ok());
+    QCOMPARE(readBytes(undone), readBytes(file));
 }
 
 QTEST_MAIN(TestUndo)
