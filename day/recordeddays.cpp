@@ -65,3 +65,26 @@ QString recordRangeNote(const MealLog &log, QDate shown)
         return {};
     return QStringLiteral("記録: %1〜%2 (Ctrl+G で移動)").arg(dateText(first), dateText(last));
 }
+
+RecordedSpan recordedSpan(const MealLog &log)
+{
+    const QList<QDate> dates = recordedDates(log);
+    if (dates.isEmpty())
+        return {};
+    return {dates.size(), dates.constFirst(), dates.constLast()};
+}
+
+bool hasDaysMissingFrom(const MealLog &older, const MealLog &log)
+{
+    const QList<QDate> olderDates = recordedDates(older);
+    const QList<QDate> dates = recordedDates(log);
+    return !std::includes(dates.begin(), dates.end(), olderDates.begin(), olderDates.end());
+}
+
+QString recordedSpanSentence(const QString &path, const RecordedSpan &span)
+{
+    return QStringLiteral("%1 には %2 日分の記録があります（%3〜%4）。")
+        .arg(path)
+        .arg(span.days)
+        .arg(dateText(span.first), dateText(span.last));
+}

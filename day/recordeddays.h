@@ -16,3 +16,20 @@ QList<QDate> recordedDates(const MealLog &log);
 // the shown day first and then only at the ends of the tables, so that
 // opening a long log does not pay for a list of all its days.
 QString recordRangeNote(const MealLog &log, QDate shown);
+
+// How many days of a log hold records, and the first and last of them
+// (invalid dates when none do).
+struct RecordedSpan
+{
+    qsizetype days = 0;
+    QDate first;
+    QDate last;
+};
+RecordedSpan recordedSpan(const MealLog &log);
+
+// Whether older holds records on some day that log holds none on, so that
+// writing log in older's place would lose them.
+bool hasDaysMissingFrom(const MealLog &older, const MealLog &log);
+
+// "PATH には 412 日分の記録があります（2024年01月01日〜2026年12月16日）。"
+QString recordedSpanSentence(const QString &path, const RecordedSpan &span);

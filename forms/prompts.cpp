@@ -146,12 +146,13 @@ bool askRestore(QWidget *parent, const QString &name, const QDateTime &written)
                     QMessageBox::Yes);
 }
 
-ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name)
+ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name, const QString &recordsNote)
 {
     QMessageBox box(QMessageBox::Warning, kCaption,
                     QStringLiteral("%1 は、このウィンドウで読み込んだ後に、ほかのウィンドウまたは"
                                    "プログラムによって変更されています。")
-                        .arg(name),
+                            .arg(name)
+                        + recordsNote,
                     QMessageBox::NoButton, boxParent(parent));
     setUpBox(box, "conflictBox", QStringLiteral("上書きすると、ディスク上の変更は失われます。"));
     QPushButton *overwrite = box.addButton(QStringLiteral("上書き"), QMessageBox::DestructiveRole);
@@ -168,6 +169,13 @@ ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name)
     if (pressed == saveAs)
         return ConflictChoice::SaveAs;
     return ConflictChoice::Cancel;
+}
+
+bool askReplaceRecords(QWidget *parent, const QString &recordsSentence)
+{
+    return askYesNo(parent, QMessageBox::Warning, "replaceRecordsBox",
+                    recordsSentence + QStringLiteral("この記録で置き換えると、それらは失われます。置き換えますか?"),
+                    {}, QMessageBox::No);
 }
 
 bool askReload(QWidget *parent, const QString &name, const QString &readFailure)

@@ -23,8 +23,13 @@ bool askRestore(QWidget *parent, const QString &name, const QDateTime &written);
 enum class ConflictChoice { Overwrite, SaveAs, Cancel };
 
 // The file named name changed on disk since this window read or saved it:
-// 上書き, 名前を付けて保存 or キャンセル.
-ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name);
+// 上書き, 名前を付けて保存 or キャンセル. recordsNote, when given, follows
+// the text: what the file on disk now records.
+ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name,
+                                   const QString &recordsNote = {});
+// Save as onto a log that records days the log saved does not:
+// recordsSentence says how many days the file records. いいえ is the default.
+bool askReplaceRecords(QWidget *parent, const QString &recordsSentence);
 // The file named name, with no unsaved changes here, changed on disk:
 // whether to read it again. readFailure says why the file as it is now
 // does not read (empty when it reads); はい is the default only when it does.

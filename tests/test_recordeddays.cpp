@@ -94,4 +94,42 @@ TEST(RecordRangeNote, SaysTheFirstAndLastDayUnlessTheShownDayHasRecords)
               QStringLiteral("記録: 0005年06月07日〜0005年06月07日 (Ctrl+G で移動)"));
 }
 
+// --- What replacing one log by another would lose ---------------------------------------
+
+TEST(RecordedSpan, CountsTheDaysWithItemsAndTheirEnds)
+{
+    const MealLog log = makeLog({{"20240101", {"a"}}, {"20240102", {}}}, {{"20240101", {"b"}}},
+                                {{"20261216", {"c"}}, {"abcdefgh", {"letters"}}});
+    const RecordedSpan span = recordedSpan(log);
+    EXPECT_EQ(span.days, 2);
+    EXPECT_EQ(span.first, QDate(2024, 1, 1));
+    EXPECT_EQ(span.last, QDate(2026, 12, 16));
+    EXPECT_EQ(recordedSpanSentence(QStringLiteral("/home/a/食事記録.pmr"), span),
+              QStringLiteral("/home/a/食事記録.pmr には 2 日分の記録があります（2024年01月01日〜2026年12月16日）。"));
+    EXPECT_EQ(recordedSpan(MealLog()).days, 0);
+}
+
+TEST(HasDaysMissingFrom, IsWhetherTheOlderLogHasADayTheOtherLacks)
+{
+    const MealLog diary = makeLog({{"20240101", {"a"}}}, {{"20240102", {"b"}}}, {});
+    const struct
+    {
+        const char *name;
+        MealLog log;
+        bool missing;
+    } cases[] = {
+        {"TheSameDays", makeLog({}, {}, {{"20240101", {"x"}}, {"20240102", {"y"}}}), false},
+        {"MoreDays", makeLog({{"20240101", {"a"}}, {"20240102", {"b"}}, {"20240103", {"c"}}}, {}, {}), false},
+        {"ADayLess", makeLog({{"20240101", {"a"}}}, {}, {}), true},
+        {"AnEmptyListIsNoRecord", makeLog({{"20240101", {"a"}}, {"20240102", {}}}, {}, {}), true},
+        {"OtherDaysOnly", makeLog({{"20261217", {"a"}}}, {}, {}), true},
+        {"Empty", MealLog(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hasDaysMissingFrom(diary, c.log), c.missing);
+    }
+    EXPECT_FALSE(hasDaysMissingFrom(MealLog(), MealLog()));
+}
+
 } // namespace

@@ -117,6 +117,12 @@ QList<BoxCase> boxCases()
          QStringLiteral("/srv/a.pmr はほかのユーザーのファイルです。保存すると、所有者があなたに変わります。"
                         "上書きしますか?"),
          {}, QMessageBox::Warning, kYesNo, QStringLiteral("いいえ"), QStringLiteral("はい"), QMessageBox::Yes, 1},
+        {"replace a log's records: いいえ keeps it",
+         [] { return int(Prompts::askReplaceRecords(nullptr, QStringLiteral("/home/a/食事記録.pmr には 412 日分の記録があります（2024年01月01日〜2026年12月16日）。"))); },
+         QStringLiteral("replaceRecordsBox"),
+         QStringLiteral("/home/a/食事記録.pmr には 412 日分の記録があります（2024年01月01日〜2026年12月16日）。"
+                        "この記録で置き換えると、それらは失われます。置き換えますか?"),
+         {}, QMessageBox::Warning, kYesNo, QStringLiteral("いいえ"), QStringLiteral("いいえ"), QMessageBox::No, 0},
         {"warning", [] { Prompts::warn(nullptr, QStringLiteral("保存できません。")); return 0; },
          QStringLiteral("warningBox"), QStringLiteral("保存できません。"), {}, QMessageBox::Warning,
          {QStringLiteral("OK")}, {}, QStringLiteral("OK"), QMessageBox::Ok, 0},
