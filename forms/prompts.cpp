@@ -219,6 +219,21 @@ bool askReplaceOthersFile(QWidget *parent, const QString &path)
                     {}, QMessageBox::No);
 }
 
+bool askRenameInLog(QWidget *parent, const QString &usedSentence, const QString &newName)
+{
+    return askYesNo(parent, QMessageBox::Question, "renameInLogBox",
+                    usedSentence + QStringLiteral("記録の食品名も「%1」に変えますか?").arg(newName),
+                    QStringLiteral("変えないと、それらの記録は未登録になり、カロリーが表示されません。"),
+                    QMessageBox::Yes);
+}
+
+bool askRemoveUsedFood(QWidget *parent, const QString &usedSentence)
+{
+    return askYesNo(parent, QMessageBox::Warning, "removeUsedFoodBox",
+                    usedSentence + QStringLiteral("削除すると、それらの記録はカロリーが表示されなくなります。削除しますか?"),
+                    {}, QMessageBox::No);
+}
+
 void warn(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, boxParent(parent));

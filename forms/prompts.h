@@ -43,6 +43,12 @@ bool askOpenUnlocked(QWidget *parent, const QString &name, const QString &reason
 // Asks whether to save over path, a file of another user who would lose
 // it: the saved file becomes the current user's.
 bool askReplaceOthersFile(QWidget *parent, const QString &path);
+// A food the log uses (usedSentence says on how many days) was renamed in
+// the catalog: whether to rename it in the log as well. はい is the default.
+bool askRenameInLog(QWidget *parent, const QString &usedSentence, const QString &newName);
+// Whether to remove a food the log uses (usedSentence says on how many
+// days) from the catalog. いいえ is the default.
+bool askRemoveUsedFood(QWidget *parent, const QString &usedSentence);
 // A warning with an OK button.
 void warn(QWidget *parent, const QString &text);
 // A note with an OK button.

@@ -123,6 +123,18 @@ QList<BoxCase> boxCases()
          QStringLiteral("/home/a/食事記録.pmr には 412 日分の記録があります（2024年01月01日〜2026年12月16日）。"
                         "この記録で置き換えると、それらは失われます。置き換えますか?"),
          {}, QMessageBox::Warning, kYesNo, QStringLiteral("いいえ"), QStringLiteral("いいえ"), QMessageBox::No, 0},
+        {"rename in the log too",
+         [] { return int(Prompts::askRenameInLog(nullptr, QStringLiteral("鮭の塩焼き（1切れ）は 4 日分の記録で使われています。"), QStringLiteral("鮭の塩焼き"))); },
+         QStringLiteral("renameInLogBox"),
+         QStringLiteral("鮭の塩焼き（1切れ）は 4 日分の記録で使われています。記録の食品名も「鮭の塩焼き」に変えますか?"),
+         QStringLiteral("変えないと、それらの記録は未登録になり、カロリーが表示されません。"), QMessageBox::Question,
+         kYesNo, QStringLiteral("はい"), QStringLiteral("はい"), QMessageBox::Yes, 1},
+        {"remove a food the log uses",
+         [] { return int(Prompts::askRemoveUsedFood(nullptr, QStringLiteral("鮭の塩焼き（1切れ）は 4 日分の記録で使われています。"))); },
+         QStringLiteral("removeUsedFoodBox"),
+         QStringLiteral("鮭の塩焼き（1切れ）は 4 日分の記録で使われています。削除すると、それらの記録はカロリーが"
+                        "表示されなくなります。削除しますか?"),
+         {}, QMessageBox::Warning, kYesNo, QStringLiteral("いいえ"), QStringLiteral("いいえ"), QMessageBox::No, 0},
         {"warning", [] { Prompts::warn(nullptr, QStringLiteral("保存できません。")); return 0; },
          QStringLiteral("warningBox"), QStringLiteral("保存できません。"), {}, QMessageBox::Warning,
          {QStringLiteral("OK")}, {}, QStringLiteral("OK"), QMessageBox::Ok, 0},
