@@ -2,6 +2,7 @@
 
 #include "pomaridoc.h"
 #include "prompts.h"
+#include "recordeddays.h"
 #include "savelog.h"
 
 #include <QDir>
@@ -184,7 +185,19 @@ bool DocumentCommands::saveAs()
     const QString current = m_document.GetPathName();
     const QString proposed = current.isEmpty() ? proposedUntitledPath() : current;
     const QString path = Prompts::saveFileName(m_dialogParent, proposed);
-    return !path.isEmpty() && saveTo(path);
+    if (path.isEmpty())
+        return false;
+    // The file dialog asked whether to replace the file; a diary that would
+    // lose days gets a second question. The log's own file is not asked
+    // about: days removed here were removed one undo step each, and a
+    // change on disk is checked by saveTo.
+    const bool ownFile = !m_boundPath.isEmpty() && QFileInfo(path) == QFileInfo(m_boundPath);
+    if (!ownFile) {
+        const QString lost = recordsLostBySaving(path);
+        if (!lost.isEmpty() && !Prompts::askReplaceRecords(m_dialogParent, lost))
+            return false;
+    }
+    return saveTo(path);
 }
 
 bool DocumentCommands::saveTo(const QString &path)
@@ -236,7 +249,22 @@ Prompts::ConflictChoice DocumentCommands::checkDiskConflict(const QString &path)
     if (m_boundPath.isEmpty() || QFileInfo(path) != QFileInfo(m_boundPath)
         || m_snapshot.stillMatches(path))
         return Prompts::ConflictChoice::Overwrite;
-    return Prompts::askOverwriteChanged(m_dialogParent, QFileInfo(path).fileName());
+    const QString lost = recordsLostBySaving(path);
+    return Prompts::askOverwriteChanged(
+        m_dialogParent, QFileInfo(path).fileName(),
+        lost.isEmpty() ? QString()
+                       : lost + QStringLiteral("このウィンドウの記録は %1 日分です。")
+                                    .arg(recordedSpan(m_document.log()).days));
+}
+
+QString DocumentCommands::recordsLostBySaving(const QString &path) const
+{
+    if (!QFileInfo(path).isFile())
+        return {};
+    const LoadedLog onDisk = loadLog(path);
+    if (!onDisk.status.ok() || !hasDaysMissingFrom(onDisk.log, m_document.log()))
+        return {};
+    return recordedSpanSentence(printableText(QDir::toNativeSeparators(path)), recordedSpan(onDisk.log));
 }
 
 void DocumentCommands::onFileBound()

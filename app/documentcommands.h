@@ -76,6 +76,9 @@ private:
     // Before writing over path: whether the file changed on disk since this
     // window read or saved it, and if so what the user wants.
     Prompts::ConflictChoice checkDiskConflict(const QString &path);
+    // When the file at path is a log that records days the log here does
+    // not, the sentence that says what it records; empty otherwise.
+    QString recordsLostBySaving(const QString &path) const;
     // The log now belongs to another file (or to the same file as it is on
     // disk now): lock it, remember what it is and watch it.
     void onFileBound();

@@ -1,5 +1,6 @@
 #include "foodcommands.h"
 
+#include "edithistory.h"
 #include "foodcatalog.h"
 #include "foodeditordialog.h"
 #include "pomaridoc.h"
@@ -8,9 +9,10 @@
 #include <QDir>
 
 FoodCommands::FoodCommands(FoodCatalog &catalog, const CPomariDoc &document,
-                           QWidget *dialogParent)
+                           EditHistory &history, QWidget *dialogParent)
     : m_catalog(catalog)
     , m_document(document)
+    , m_history(history)
     , m_dialogParent(dialogParent)
 {
 }
@@ -28,6 +30,9 @@ void FoodCommands::editFoods()
                             userCatalogDir(), m_dialogParent);
     if (dialog.exec() != QDialog::Accepted || dialog.savedDir().isEmpty())
         return;
+    if (const QList<DayChange> changes = foodRenameChanges(m_document.log(), dialog.logRenames());
+        !changes.isEmpty())
+        m_history.changeDays(changes, QStringLiteral("食品名の変更"));
     const QString where = QDir::toNativeSeparators(dialog.savedDir());
     // The files are saved; a catalog that cannot be read back keeps the
     // figures in use until the next start.

@@ -4,12 +4,14 @@
 #include <QString>
 
 class CPomariDoc;
+class EditHistory;
 class FoodCatalog;
 class QWidget;
 
 // The food editor (食品の登録と編集) on the catalog's files. After a save the
 // catalog is read again in place, so that whatever holds it shows the new
-// figures once catalogReloaded arrives.
+// figures once catalogReloaded arrives. Foods the user renamed in the log
+// as well are renamed there as one step of the log's history.
 class FoodCommands : public QObject
 {
     Q_OBJECT
@@ -17,7 +19,8 @@ class FoodCommands : public QObject
 public:
     // dialogParent owns the editor and the message boxes. All of them must
     // outlive this object.
-    FoodCommands(FoodCatalog &catalog, const CPomariDoc &document, QWidget *dialogParent);
+    FoodCommands(FoodCatalog &catalog, const CPomariDoc &document, EditHistory &history,
+                 QWidget *dialogParent);
 
     void editFoods();
 
@@ -30,5 +33,6 @@ signals:
 private:
     FoodCatalog &m_catalog;
     const CPomariDoc &m_document;
+    EditHistory &m_history;
     QWidget *m_dialogParent;
 };

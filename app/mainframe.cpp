@@ -62,7 +62,7 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     , m_recentFiles(recentFiles)
     , m_dailyTarget(dailyTarget)
     , m_overviewCommands(document, catalog, dailyTarget, *view, commands, this)
-    , m_foodCommands(catalog, document, this)
+    , m_foodCommands(catalog, document, view->history(), this)
 {
     setObjectName(QStringLiteral("mainFrame"));
     // A fixed frame: no maximize box, no sizing border.

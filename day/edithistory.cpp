@@ -45,6 +45,30 @@ private:
     DayEntries m_after;
 };
 
+// One change of several days at once, such as a food renamed in the whole
+// log; it leaves the day shown as it is.
+class LogEditCommand : public QUndoCommand
+{
+public:
+    LogEditCommand(CPomariDoc &document, const QList<DayChange> &changes, const QString &what)
+        : m_document(document)
+    {
+        setText(what);
+        for (const DayChange &change : changes) {
+            m_before.append({change.key, change.before});
+            m_after.append({change.key, change.after});
+        }
+    }
+
+    void redo() override { m_document.replaceDays(m_after); }
+    void undo() override { m_document.replaceDays(m_before); }
+
+private:
+    CPomariDoc &m_document;
+    QList<std::pair<QString, DayEntries>> m_before;
+    QList<std::pair<QString, DayEntries>> m_after;
+};
+
 } // namespace
 
 EditHistory::EditHistory(CPomariDoc &document, QObject *parent)
@@ -65,6 +89,11 @@ void EditHistory::changeDay(QDate date, const DayEntries &before, const DayEntri
                             const QString &what)
 {
     m_stack.push(new DayEditCommand(m_document, *this, date, before, after, what));
+}
+
+void EditHistory::changeDays(const QList<DayChange> &changes, const QString &what)
+{
+    m_stack.push(new LogEditCommand(m_document, changes, what));
 }
 
 QString EditHistory::undoPrompt() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mealtable.h"
+#include "recordeddays.h"
 
 #include <QDate>
 #include <QObject>
@@ -33,6 +34,10 @@ public:
     // ("食事入力" gives "2026年12月15日 の食事入力").
     void changeDay(QDate date, const DayEntries &before, const DayEntries &after,
                    const QString &what);
+
+    // Makes a change of several days as one step, named what for the
+    // prompts ("食品名の変更"); undo gives each day back as it was.
+    void changeDays(const QList<DayChange> &changes, const QString &what);
 
     // The status-bar prompts of the next undo and redo; empty when there is
     // nothing to undo or redo.

@@ -137,6 +137,8 @@ void CPomariView::OnQuickAdd()
         m_history.changeDay(day, before, withFoodAdded(before, meal, name),
                             QStringLiteral("クイック入力"));
     });
+    // The dialog is modal: the step on top of the history is its last food.
+    connect(&dialog, &QuickAddDialog::undoLastAddRequested, &m_history.stack(), &QUndoStack::undo);
     dialog.exec();
 }
 

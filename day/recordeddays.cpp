@@ -2,6 +2,8 @@
 
 #include "calendarcursor.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -64,4 +66,73 @@ QString recordRangeNote(const MealLog &log, QDate shown)
     if (!first.isValid())
         return {};
     return QStringLiteral("記録: %1〜%2 (Ctrl+G で移動)").arg(dateText(first), dateText(last));
+}
+
+RecordedSpan recordedSpan(const MealLog &log)
+{
+    const QList<QDate> dates = recordedDates(log);
+    if (dates.isEmpty())
+        return {};
+    return {dates.size(), dates.constFirst(), dates.constLast()};
+}
+
+bool hasDaysMissingFrom(const MealLog &older, const MealLog &log)
+{
+    const QList<QDate> olderDates = recordedDates(older);
+    const QList<QDate> dates = recordedDates(log);
+    return !std::includes(dates.begin(), dates.end(), olderDates.begin(), olderDates.end());
+}
+
+QString recordedSpanSentence(const QString &path, const RecordedSpan &span)
+{
+    return QStringLiteral("%1 には %2 日分の記録があります（%3〜%4）。")
+        .arg(path)
+        .arg(span.days)
+        .arg(dateText(span.first), dateText(span.last));
+}
+
+qsizetype daysWithFood(const MealLog &log, const QString &name)
+{
+    QSet<QString> keys;
+    for (const Meal meal : kMeals) {
+        for (const MealTable::EntryRef entry : log.table(meal)) {
+            if (std::find(entry.items.begin(), entry.items.end(), name) != entry.items.end())
+                keys.insert(entry.key.toString());
+        }
+    }
+    return keys.size();
+}
+
+QList<DayChange> foodRenameChanges(const MealLog &log, const QList<FoodRename> &renames)
+{
+    const auto renamed = [&renames](QString item) {
+        for (const FoodRename &rename : renames) {
+            if (item == rename.from)
+                item = rename.to;
+        }
+        return item;
+    };
+    QStringList keys;
+    for (const Meal meal : kMeals) {
+        for (const MealTable::EntryRef entry : log.table(meal)) {
+            if (std::any_of(entry.items.begin(), entry.items.end(),
+                            [&](const QString &item) { return renamed(item) != item; }))
+                keys.append(entry.key.toString());
+        }
+    }
+    keys.sort();
+    keys.removeDuplicates();
+    QList<DayChange> changes;
+    for (const QString &key : keys) {
+        DayChange change{key, log.day(key), {}};
+        change.after = change.before;
+        for (const Meal meal : kMeals) {
+            if (change.after[meal]) {
+                for (QString &item : *change.after[meal])
+                    item = renamed(item);
+            }
+        }
+        changes.append(change);
+    }
+    return changes;
 }

@@ -138,6 +138,7 @@ void QuickAddDialog::addCurrent()
     const Meal chosen = meal();
     emit addRequested(chosen, item.name);
     ++m_eaten[size_t(index)];
+    m_addedItems.append(index);
     const QString kcal = kcalText(item);
     m_added->addItem(mealLabel(chosen) + QStringLiteral("　") + item.name
                      + (kcal.isEmpty() ? QString() : QStringLiteral(" ") + kcal
@@ -150,8 +151,31 @@ void QuickAddDialog::addCurrent()
     m_query->setFocus();
 }
 
+bool QuickAddDialog::undoLastAdd()
+{
+    if (m_addedItems.isEmpty())
+        return false;
+    emit undoLastAddRequested();
+    --m_eaten[size_t(m_addedItems.takeLast())];
+    delete m_added->takeItem(m_added->count() - 1);
+    if (m_query->text().isEmpty())
+        updateResults();
+    return true;
+}
+
 bool QuickAddDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    // Ctrl+Z takes back a food rather than the field's last edit, while
+    // there is one to take back.
+    if (watched == m_query
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo) && !m_addedItems.isEmpty()) {
+        if (event->type() == QEvent::ShortcutOverride)
+            event->accept();
+        else
+            undoLastAdd();
+        return true;
+    }
     if (watched == m_query && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)

@@ -13,7 +13,9 @@ class QTreeWidget;
 // Quick add: type part of a food's name, pick it with Up/Down, and Enter
 // asks for it to be added to the chosen meal at once; the field clears for
 // the next food. With the field empty the list offers the user's usual
-// foods for the meal. Adding is left to whoever handles addRequested.
+// foods for the meal. Ctrl+Z takes back the last food added here. Adding
+// and taking back are left to whoever handles addRequested and
+// undoLastAddRequested.
 class QuickAddDialog : public QDialog
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
 
 signals:
     void addRequested(Meal meal, const QString &name);
+    // The food added last by addRequested is to be taken back.
+    void undoLastAddRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -39,11 +43,15 @@ private:
     void setMeal(Meal meal);
     void updateResults();
     void addCurrent();
+    // Takes back the last food added here; false when there is none.
+    bool undoLastAdd();
 
     const FoodSearch &m_search;
     const MealLog &m_log;
     QDate m_day;
     FoodSearch::EatenCounts m_eaten;
+    // The search items added here, in order, for undoLastAdd.
+    QList<qsizetype> m_addedItems;
     QLineEdit *m_query;
     PerMeal<QRadioButton *> m_mealButtons;
     QTreeWidget *m_results;

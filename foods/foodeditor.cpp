@@ -86,6 +86,18 @@ bool FoodEditor::move(int category, qsizetype row, int step)
     return true;
 }
 
+bool FoodEditor::hasOtherFood(int category, qsizetype row, const QString &name) const
+{
+    for (int other = 0; other < kCategoryCount; ++other) {
+        const QList<CatalogFood> &foods = m_foods[size_t(other)];
+        for (qsizetype i = 0; i < foods.size(); ++i) {
+            if (foods[i].name == name && (other != category || i != row))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool FoodEditor::isModified() const
 {
     for (int category = 0; category < kCategoryCount; ++category) {
@@ -131,4 +143,9 @@ std::vector<UnknownFood> FoodEditor::unknownFoods(const MealLog &log, QStringVie
     const QString normalised = normaliseForSearch(query);
     std::erase_if(foods, [&normalised](const UnknownFood &food) { return !matchesFood(normalised, food.name); });
     return foods;
+}
+
+QString foodUseSentence(const QString &name, qsizetype days)
+{
+    return QStringLiteral("%1は %2 日分の記録で使われています。").arg(name).arg(days);
 }

@@ -4,6 +4,7 @@
 #include "foodcatalog.h"
 #include "mealtable.h"
 #include "overview.h"
+#include "recordeddays.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +14,9 @@
 #include <array>
 #include <optional>
 #include <vector>
+
+// "鮭の塩焼き（1切れ）は 4 日分の記録で使われています。"
+QString foodUseSentence(const QString &name, qsizetype days);
 
 // The food editor's lists: the four catalog files of one folder as they are
 // on disk, and the user's changes to them until they are saved. Every
@@ -45,6 +49,9 @@ public:
     void remove(int category, qsizetype row);
     // Swaps row with its neighbour by step (-1 up, 1 down); false at an end.
     bool move(int category, qsizetype row, int step);
+
+    // Whether some other row of any category holds name.
+    bool hasOtherFood(int category, qsizetype row, const QString &name) const;
 
     bool isModified() const;
     // The new contents of each file that changed; nullopt for the others.

@@ -322,14 +322,47 @@ void FoodEditorDialog::editFood()
     const qsizetype row = selectedRow();
     if (category < 0 || row < 0)
         return;
-    const CatalogFood &food = m_editor.foods(category)[row];
+    const CatalogFood food = m_editor.foods(category)[row];
     QString name = food.name;
     QString calorieText = food.calorieText;
     if (!askFood(QStringLiteral("食品の編集"), category, name, calorieText, row, false))
         return;
     m_editor.replace(category, row, name, calorieText);
     fillTable(category, row);
+    const bool renamedInLog = name != food.name && offerRenameInLog(food.name, name);
+    if (calorieText != food.calorieText && (name == food.name || renamedInLog) && !m_totalsNoted) {
+        if (const qsizetype days = daysWithFood(m_log, nameInLog(name)); days > 0) {
+            m_totalsNoted = true;
+            Prompts::inform(this, foodUseSentence(name, days)
+                                      + QStringLiteral("カロリーを変えると、それらの日の過去の合計も変わります。"));
+        }
+    }
     fillUnknown();
+}
+
+QString FoodEditorDialog::nameInLog(const QString &name) const
+{
+    for (const FoodRename &rename : m_logRenames) {
+        if (rename.to == name)
+            return rename.from;
+    }
+    return name;
+}
+
+bool FoodEditorDialog::offerRenameInLog(const QString &from, const QString &to)
+{
+    const QString logName = nameInLog(from);
+    const qsizetype days = daysWithFood(m_log, logName);
+    if (days == 0 || !Prompts::askRenameInLog(this, foodUseSentence(from, days), to))
+        return false;
+    // Renamed again: the log's name goes straight to the newest one.
+    const auto pending = std::find_if(m_logRenames.begin(), m_logRenames.end(),
+                                      [&from](const FoodRename &rename) { return rename.to == from; });
+    if (pending != m_logRenames.end())
+        pending->to = to;
+    else
+        m_logRenames.append({logName, to});
+    return true;
 }
 
 void FoodEditorDialog::removeFood()
@@ -338,6 +371,13 @@ void FoodEditorDialog::removeFood()
     const qsizetype row = selectedRow();
     if (category < 0 || row < 0)
         return;
+    // Records of a food no list knows any more show no calories.
+    const QString name = m_editor.foods(category)[row].name;
+    if (!m_editor.hasOtherFood(category, row, name)) {
+        const qsizetype days = daysWithFood(m_log, nameInLog(name));
+        if (days > 0 && !Prompts::askRemoveUsedFood(this, foodUseSentence(name, days)))
+            return;
+    }
     m_editor.remove(category, row);
     fillTable(category, std::min(row, m_editor.foods(category).size() - 1));
     fillUnknown();

@@ -13,7 +13,9 @@ class QTableWidget;
 
 // 食品の登録と編集: the four catalog lists as tabs, and 未登録 for the
 // log's foods the lists do not know. OK saves the changed files; the
-// dialog closes only when they are saved.
+// dialog closes only when they are saved. Renaming, removing or changing
+// the calories of a food the log uses says on how many days it does; a
+// rename may be carried into the log, which the caller does on OK.
 class FoodEditorDialog : public QDialog
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
 
     // The folder the catalog was saved into; empty when nothing was saved.
     const QString &savedDir() const { return m_savedDir; }
+    // The renames the user chose to make in the log as well, in order.
+    const QList<FoodRename> &logRenames() const { return m_logRenames; }
 
     void accept() override;
 
@@ -43,12 +47,21 @@ private:
     void editFood();
     void removeFood();
     void moveFood(int step);
+    // The name a food now called name has in the log, before the renames
+    // to be made there.
+    QString nameInLog(const QString &name) const;
+    // After a food the log uses was renamed: offers to rename it there;
+    // true when the user chose to.
+    bool offerRenameInLog(const QString &from, const QString &to);
 
     FoodEditor m_editor;
     const MealLog &m_log;
     QString m_installedDir;
     QString m_userDir;
     QString m_savedDir;
+    QList<FoodRename> m_logRenames;
+    // Whether the note that past totals follow a changed figure was shown.
+    bool m_totalsNoted = false;
 
     QLineEdit *m_filter = nullptr;
     QTabWidget *m_tabs = nullptr;

@@ -146,12 +146,13 @@ bool askRestore(QWidget *parent, const QString &name, const QDateTime &written)
                     QMessageBox::Yes);
 }
 
-ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name)
+ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name, const QString &recordsNote)
 {
     QMessageBox box(QMessageBox::Warning, kCaption,
                     QStringLiteral("%1 は、このウィンドウで読み込んだ後に、ほかのウィンドウまたは"
                                    "プログラムによって変更されています。")
-                        .arg(name),
+                            .arg(name)
+                        + recordsNote,
                     QMessageBox::NoButton, boxParent(parent));
     setUpBox(box, "conflictBox", QStringLiteral("上書きすると、ディスク上の変更は失われます。"));
     QPushButton *overwrite = box.addButton(QStringLiteral("上書き"), QMessageBox::DestructiveRole);
@@ -168,6 +169,13 @@ ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name)
     if (pressed == saveAs)
         return ConflictChoice::SaveAs;
     return ConflictChoice::Cancel;
+}
+
+bool askReplaceRecords(QWidget *parent, const QString &recordsSentence)
+{
+    return askYesNo(parent, QMessageBox::Warning, "replaceRecordsBox",
+                    recordsSentence + QStringLiteral("この記録で置き換えると、それらは失われます。置き換えますか?"),
+                    {}, QMessageBox::No);
 }
 
 bool askReload(QWidget *parent, const QString &name, const QString &readFailure)
@@ -208,6 +216,21 @@ bool askReplaceOthersFile(QWidget *parent, const QString &path)
                     QStringLiteral("%1 はほかのユーザーのファイルです。保存すると、所有者があなたに変わります。"
                                    "上書きしますか?")
                         .arg(path),
+                    {}, QMessageBox::No);
+}
+
+bool askRenameInLog(QWidget *parent, const QString &usedSentence, const QString &newName)
+{
+    return askYesNo(parent, QMessageBox::Question, "renameInLogBox",
+                    usedSentence + QStringLiteral("記録の食品名も「%1」に変えますか?").arg(newName),
+                    QStringLiteral("変えないと、それらの記録は未登録になり、カロリーが表示されません。"),
+                    QMessageBox::Yes);
+}
+
+bool askRemoveUsedFood(QWidget *parent, const QString &usedSentence)
+{
+    return askYesNo(parent, QMessageBox::Warning, "removeUsedFoodBox",
+                    usedSentence + QStringLiteral("削除すると、それらの記録はカロリーが表示されなくなります。削除しますか?"),
                     {}, QMessageBox::No);
 }
 

@@ -23,8 +23,13 @@ bool askRestore(QWidget *parent, const QString &name, const QDateTime &written);
 enum class ConflictChoice { Overwrite, SaveAs, Cancel };
 
 // The file named name changed on disk since this window read or saved it:
-// 上書き, 名前を付けて保存 or キャンセル.
-ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name);
+// 上書き, 名前を付けて保存 or キャンセル. recordsNote, when given, follows
+// the text: what the file on disk now records.
+ConflictChoice askOverwriteChanged(QWidget *parent, const QString &name,
+                                   const QString &recordsNote = {});
+// Save as onto a log that records days the log saved does not:
+// recordsSentence says how many days the file records. いいえ is the default.
+bool askReplaceRecords(QWidget *parent, const QString &recordsSentence);
 // The file named name, with no unsaved changes here, changed on disk:
 // whether to read it again. readFailure says why the file as it is now
 // does not read (empty when it reads); はい is the default only when it does.
@@ -38,6 +43,12 @@ bool askOpenUnlocked(QWidget *parent, const QString &name, const QString &reason
 // Asks whether to save over path, a file of another user who would lose
 // it: the saved file becomes the current user's.
 bool askReplaceOthersFile(QWidget *parent, const QString &path);
+// A food the log uses (usedSentence says on how many days) was renamed in
+// the catalog: whether to rename it in the log as well. はい is the default.
+bool askRenameInLog(QWidget *parent, const QString &usedSentence, const QString &newName);
+// Whether to remove a food the log uses (usedSentence says on how many
+// days) from the catalog. いいえ is the default.
+bool askRemoveUsedFood(QWidget *parent, const QString &usedSentence);
 // A warning with an OK button.
 void warn(QWidget *parent, const QString &text);
 // A note with an OK button.

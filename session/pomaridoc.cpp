@@ -43,6 +43,14 @@ void CPomariDoc::replaceDay(const QString &key, const DayEntries &day)
     emit contentsChanged();
 }
 
+void CPomariDoc::replaceDays(const QList<std::pair<QString, DayEntries>> &days)
+{
+    for (const auto &[key, day] : days)
+        m_log.setDay(key, day);
+    SetModifiedFlag(true);
+    emit contentsChanged();
+}
+
 DayLists CPomariDoc::ensureDay(const QString &key)
 {
     DayLists lists;

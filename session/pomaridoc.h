@@ -5,8 +5,11 @@
 #include "recordstatus.h"
 #include "savelog.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <utility>
 
 // The one meal log of a run: the three meal tables with the file they came
 // from, the title shown for them and whether they hold unsaved changes.
@@ -48,6 +51,9 @@ public:
     // Gives each meal's table exactly day's entry for key (a list replaces
     // the entry, nullopt removes it).
     void replaceDay(const QString &key, const DayEntries &day);
+    // Gives each day of days (a key and its entries) as replaceDay would,
+    // all at once.
+    void replaceDays(const QList<std::pair<QString, DayEntries>> &days);
 
     // The meal entry command's get-or-create step: each table without an
     // entry for key gets one with an empty list, without marking the log

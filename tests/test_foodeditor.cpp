@@ -180,4 +180,14 @@ TEST_F(FoodEditorTest, SaveWritesTheFolderInUseAndReadsBack)
     EXPECT_FALSE(QDir(m_dir.filePath(u"user"_s)).exists());
 }
 
+TEST_F(FoodEditorTest, OtherFoodOfTheSameNameIsLookedForInEveryCategory)
+{
+    EXPECT_FALSE(m_editor.hasOtherFood(0, 1, u"パン"_s));
+    m_editor.add(3, u"パン"_s, u"100"_s);
+    EXPECT_TRUE(m_editor.hasOtherFood(0, 1, u"パン"_s));
+    EXPECT_TRUE(m_editor.hasOtherFood(0, -1, u"カレーライス"_s));
+    EXPECT_FALSE(m_editor.hasOtherFood(1, 0, u"カレーライス"_s));
+    EXPECT_EQ(foodUseSentence(u"鮭の塩焼き（1切れ）"_s, 4), u"鮭の塩焼き（1切れ）は 4 日分の記録で使われています。"_s);
+}
+
 } // namespace

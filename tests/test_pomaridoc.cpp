@@ -344,6 +344,26 @@ TEST(DocumentChanges, ReplaceDayGivesTheDayExactlyAndSignalsOnce)
     }
 }
 
+TEST(DocumentChanges, ReplaceDaysGivesEveryDayAndSignalsOnce)
+{
+    const ItemList rice{QStringLiteral("ごはん")};
+    const DayEntries first = dayOf(rice, std::nullopt, ItemList{});
+    const DayEntries second = dayOf(std::nullopt, std::nullopt, std::nullopt);
+    CPomariDoc doc;
+    fillDocument(doc, sampleLog());
+    doc.SetModifiedFlag(false);
+    Signals seen(doc);
+
+    doc.replaceDays({{QStringLiteral("20240105"), first}, {QStringLiteral("20240106"), second}});
+
+    EXPECT_EQ(doc.log().day(QStringLiteral("20240105")), first);
+    EXPECT_EQ(doc.log().day(QStringLiteral("20240106")), second);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(seen.contents, 1);
+    EXPECT_EQ(seen.modified, 1);
+    EXPECT_EQ(seen.replaced, 0);
+}
+
 TEST(DocumentChanges, GetOrCreateAddsEmptyEntriesSilently)
 {
     CPomariDoc doc;

@@ -118,6 +118,9 @@ private slots:
     void saveWritesInPlaceWithoutDialog();
     void saveAsWritesTheFixtureBytes();
     void readOnlyFileGoesToSaveAs();
+    void saveAsOntoAnotherLog_data();
+    void saveAsOntoAnotherLog();
+    void saveOverALargerLogOnDiskSaysWhatItRecords();
 
     void recentFiles();
     void failingRecentFileLeavesTheList();
@@ -573,6 +576,80 @@ void FileCommandsTest::readOnlyFileGoesToSaveAs()
     QCOMPARE(namesOf(Prompts::takeQuestions()), QStringList{QStringLiteral("saveAsDialog")});
     QCOMPARE(readBytes(file), recordBytes(MealLog()));
     QCOMPARE(m_doc->GetPathName(), path(QStringLiteral("copy.pmr")));
+}
+
+// The first breakfast of an untitled log saved with Ctrl+S onto the file
+// the user picks: a diary with days this log lacks is replaced only after
+// a second question, whose いいえ leaves it as it was.
+void FileCommandsTest::saveAsOntoAnotherLog_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    // The answer to the second question; NoButton when none is asked.
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("replaced");
+    const QByteArray diary = recordBytes(sampleLog(QStringLiteral("ごはん"), 3));
+    QTest::newRow("a richer log: いいえ keeps it") << diary << QMessageBox::No << false;
+    QTest::newRow("a richer log: はい replaces it") << diary << QMessageBox::Yes << true;
+    QTest::newRow("a log of the same day: no second question")
+        << recordBytes(sampleLog(QStringLiteral("パン"))) << QMessageBox::NoButton << true;
+    QTest::newRow("an empty log: no second question") << QByteArray() << QMessageBox::NoButton << true;
+    QTest::newRow("not a log: no second question")
+        << QByteArray("20200202: not a log\n") << QMessageBox::NoButton << true;
+}
+
+void FileCommandsTest::saveAsOntoAnotherLog()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, replaced);
+    const QString diary = path(QStringLiteral("食事記録.pmr"));
+    writeBytes(diary, onDisk);
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("トースト")});
+    const QByteArray saved = recordBytes(m_doc->log());
+
+    const bool asks = answer != QMessageBox::NoButton;
+    QList<Prompts::Answer> answers{Prompts::Answer::choosing(diary)};
+    QStringList expected{QStringLiteral("saveAsDialog")};
+    if (asks) {
+        answers.append(answer);
+        expected.append(QStringLiteral("replaceRecordsBox"));
+    }
+    Prompts::setNextAnswers(answers);
+    QTest::keyClick(m_frame.get(), Qt::Key_S, Qt::ControlModifier);
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), expected);
+    if (asks) {
+        QCOMPARE(asked[1].text, QDir::toNativeSeparators(diary)
+                                    + QStringLiteral(" には 3 日分の記録があります（2020年02月01日〜2020年02月03日）。"
+                                                     "この記録で置き換えると、それらは失われます。置き換えますか?"));
+        QCOMPARE(asked[1].defaultButton, QMessageBox::No);
+    }
+    QCOMPARE(readBytes(diary), replaced ? saved : onDisk);
+    QCOMPARE(m_doc->IsModified(), !replaced);
+    QCOMPARE(m_doc->GetPathName(), replaced ? diary : QString());
+}
+
+// Another program put a larger log in place of the one read here: the
+// question before writing over it says what the file now records.
+void FileCommandsTest::saveOverALargerLogOnDiskSaysWhatItRecords()
+{
+    const QString file = saveLog(QStringLiteral("log.pmr"), sampleLog(QStringLiteral("ごはん")));
+    QVERIFY(m_commands->openPath(file));
+    setMeal(*m_doc, QStringLiteral("20200201"), Meal::Dinner, {QStringLiteral("カレー")});
+    const QByteArray larger = recordBytes(sampleLog(QStringLiteral("パン"), 5));
+    writeBytes(file, larger);
+
+    Prompts::setNextAnswers({QMessageBox::Cancel});
+    QTest::keyClick(m_frame.get(), Qt::Key_S, Qt::ControlModifier);
+    const QList<Prompts::Question> asked = Prompts::takeQuestions();
+    QCOMPARE(namesOf(asked), QStringList{QStringLiteral("conflictBox")});
+    QCOMPARE(asked[0].text, QStringLiteral("log.pmr は、このウィンドウで読み込んだ後に、ほかのウィンドウまたは"
+                                           "プログラムによって変更されています。")
+                                + QDir::toNativeSeparators(file)
+                                + QStringLiteral(" には 5 日分の記録があります（2020年02月01日〜2020年02月05日）。"
+                                                 "このウィンドウの記録は 1 日分です。"));
+    QCOMPARE(readBytes(file), larger);
+    QVERIFY(m_doc->IsModified());
 }
 
 void FileCommandsTest::recentFiles()

@@ -1,6 +1,7 @@
 // The food editor through the real window: the command, editing by mouse
 // and keyboard, where the files go, a save that fails, and the 未登録 tab.
 
+#include "../filefixture.h"
 #include "askedquestions.h"
 #include "guitestsupport.h"
 #include "systemfixtures.h"
@@ -115,8 +116,9 @@ void retype(QLineEdit *field, const QString &text)
 }
 
 // In the editor: selects name on the staples tab and gives it calories
-// through 編集, with the small dialog's OK.
-void editStaple(QWidget *editor, const QString &name, const QString &calories)
+// (and newName, when given) through 編集, with the small dialog's OK.
+void editStaple(QWidget *editor, const QString &name, const QString &calories,
+                const QString &newName = {})
 {
     auto *table = child<QTableWidget>(editor, "foodTable0");
     QVERIFY(table);
@@ -127,6 +129,8 @@ void editStaple(QWidget *editor, const QString &name, const QString &calories)
     ModalExpectation food(QStringLiteral("foodDialog"), [&](QWidget *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("食品の編集"));
         QCOMPARE(child<QLineEdit>(dialog, "nameEdit")->text(), name);
+        if (!newName.isEmpty())
+            retype(child<QLineEdit>(dialog, "nameEdit"), newName);
         retype(child<QLineEdit>(dialog, "calorieEdit"), calories);
         click(dialog, "okButton");
     });
@@ -153,6 +157,11 @@ private slots:
     void failedSaveKeepsFilesAndEdits_data();
     void failedSaveKeepsFilesAndEdits();
     void unknownTabListsTheLogsFoods();
+    void renamingAFoodTheLogUses_data();
+    void renamingAFoodTheLogUses();
+    void removingAFoodTheLogUses_data();
+    void removingAFoodTheLogUses();
+    void calorieChangeNotesPastTotalsOncePerOpening();
 
 private:
     // Opens the editor from the menu command and runs handler in it.
@@ -253,7 +262,9 @@ void TestFoodEditor::roundTripKeepsEveryOtherByte()
     MainWindowRig &rig = *m_rig;
     QCOMPARE(rig.viewEntries("breakfastList").value(0), QStringLiteral("パン(158kcal)"));
     runEditor([](QWidget *editor) {
+        Prompts::setNextAnswers({QMessageBox::Ok});
         editStaple(editor, QStringLiteral("パン"), QStringLiteral("160"));
+        QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("informationBox")});
         QCOMPARE(column(child<QTableWidget>(editor, "foodTable0"), 1),
                  (QStringList{QStringLiteral("252"), QStringLiteral("160"), QStringLiteral("180")}));
         // 上へ moves it in the list, and so in the file.
@@ -332,8 +343,10 @@ void TestFoodEditor::refusalsAndQuestionsComeFromTheChecks()
 void TestFoodEditor::cancelChangesNothing()
 {
     runEditor([](QWidget *editor) {
+        Prompts::setNextAnswers({QMessageBox::Ok, QMessageBox::Yes});
         editStaple(editor, QStringLiteral("パン"), QStringLiteral("999"));
         click(editor, "removeButton");
+        QCOMPARE(takeAskedNames(), (QStringList{QStringLiteral("informationBox"), QStringLiteral("removeUsedFoodBox")}));
         click(editor, "cancelButton");
     });
     QCOMPARE(readFiles(m_catalogDir), kFixture);
@@ -390,7 +403,9 @@ void TestFoodEditor::failedSaveKeepsFilesAndEdits()
     }
     const QString filler = QDir(dir).filePath(QStringLiteral("filler"));
     runEditor([&](QWidget *editor) {
+        Prompts::setNextAnswers({QMessageBox::Ok});
         editStaple(editor, QStringLiteral("パン"), QStringLiteral("160"));
+        QCOMPARE(takeAskedNames(), QStringList{QStringLiteral("informationBox")});
         if (fullDisk) {
             QFile file(filler);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -464,4 +479,116 @@ void TestFoodEditor::unknownTabListsTheLogsFoods()
 }
 
 QTEST_MAIN(TestFoodEditor)
+// パン is eaten on two days of the log. Renamed in the catalog, it may be
+// renamed in the log too, on OK, as one step that undo takes back to the
+// very bytes saved before.
+void TestFoodEditor::renamingAFoodTheLogUses_data()
+{
+    QTest::addColumn<bool>("inLog");
+    QTest::newRow("renamed in the log as well") << true;
+    QTest::newRow("renamed in the catalog only") << false;
+}
+
+void TestFoodEditor::renamingAFoodTheLogUses()
+{
+    QFETCH(bool, inLog);
+    MainWindowRig &rig = *m_rig;
+    const QString logFile = m_dir->filePath(QStringLiteral("log.pmr"));
+    QVERIFY(rig.document.OnSaveDocument(logFile).ok());
+    const QByteArray saved = readBytes(logFile);
+    const MealLog before = rig.document.log();
+    const int steps = rig.history.stack().count();
+
+    runEditor([&](QWidget *editor) {
+        Prompts::setNextAnswers({inLog ? QMessageBox::Yes : QMessageBox::No});
+        editStaple(editor, QStringLiteral("パン"), QStringLiteral("158"), QStringLiteral("食パン"));
+        const QList<Prompts::Question> asked = Prompts::takeQuestions();
+        QCOMPARE(namesOf(asked), QStringList{QStringLiteral("renameInLogBox")});
+        QCOMPARE(asked[0].text, QStringLiteral("パンは 2 日分の記録で使われています。記録の食品名も「食パン」に変えますか?"));
+        QCOMPARE(asked[0].defaultButton, QMessageBox::Yes);
+        // Nothing in the log changes before OK.
+        QVERIFY(rig.document.log() == before);
+        click(editor, "okButton");
+    });
+
+    const QString key = CalendarCursor(kDay).GetDateKey();
+    const QString earlier = CalendarCursor(kDay.addDays(-40)).GetDateKey();
+    if (!inLog) {
+        QVERIFY(rig.document.log() == before);
+        QCOMPARE(rig.history.stack().count(), steps);
+        QCOMPARE(rig.viewEntries("breakfastList").value(0), QStringLiteral("パン(kcal)"));
+        return;
+    }
+    QCOMPARE(rig.document.log().day(key)[Meal::Breakfast],
+             (ItemList{QStringLiteral("食パン"), QStringLiteral("手作りカレー")}));
+    QCOMPARE(rig.document.log().day(earlier)[Meal::Lunch],
+             (ItemList{QStringLiteral("手作りカレー"), QStringLiteral("食パン")}));
+    QCOMPARE(rig.viewEntries("breakfastList").value(0), QStringLiteral("食パン(158kcal)"));
+    QCOMPARE(rig.history.stack().count(), steps + 1);
+    QCOMPARE(rig.history.undoPrompt(), QStringLiteral("食品名の変更を元に戻します"));
+    QVERIFY(rig.document.IsModified());
+
+    rig.history.stack().undo();
+    QVERIFY(rig.document.log() == before);
+    QVERIFY(!rig.document.IsModified());
+    QVERIFY(rig.document.OnSaveDocument(logFile).ok());
+    QCOMPARE(readBytes(logFile), saved);
+}
+
+void TestFoodEditor::removingAFoodTheLogUses_data()
+{
+    QTest::addColumn<QString>("food");
+    // The answer to the warning; NoButton when there is none.
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("used on two days: いいえ keeps it") << QStringLiteral("パン") << QMessageBox::No << false;
+    QTest::newRow("used on two days: はい removes it") << QStringLiteral("パン") << QMessageBox::Yes << true;
+    QTest::newRow("not in the log: no warning") << QStringLiteral("おにぎり") << QMessageBox::NoButton << true;
+}
+
+void TestFoodEditor::removingAFoodTheLogUses()
+{
+    QFETCH(QString, food);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, removed);
+    runEditor([&](QWidget *editor) {
+        auto *table = child<QTableWidget>(editor, "foodTable0");
+        clickTableRow(table, food);
+        if (answer != QMessageBox::NoButton)
+            Prompts::setNextAnswers({answer});
+        click(editor, "removeButton");
+        const QList<Prompts::Question> asked = Prompts::takeQuestions();
+        if (answer == QMessageBox::NoButton) {
+            QCOMPARE(namesOf(asked), QStringList());
+        } else {
+            QCOMPARE(namesOf(asked), QStringList{QStringLiteral("removeUsedFoodBox")});
+            QCOMPARE(asked[0].text, food + QStringLiteral("は 2 日分の記録で使われています。削除すると、"
+                                                          "それらの記録はカロリーが表示されなくなります。削除しますか?"));
+            QCOMPARE(asked[0].defaultButton, QMessageBox::No);
+        }
+        QCOMPARE(column(table, 0).contains(food), !removed);
+        click(editor, "cancelButton");
+    });
+}
+
+// The note that past totals follow a new figure comes once per opening of
+// the editor, with the days the food is eaten on.
+void TestFoodEditor::calorieChangeNotesPastTotalsOncePerOpening()
+{
+    for (int opening = 0; opening < 2; ++opening) {
+        runEditor([](QWidget *editor) {
+            Prompts::setNextAnswers({QMessageBox::Ok});
+            editStaple(editor, QStringLiteral("パン"), QStringLiteral("160"));
+            QStringList texts;
+            QCOMPARE(takeAskedNames(&texts), QStringList{QStringLiteral("informationBox")});
+            QCOMPARE(texts[0], QStringLiteral("パンは 2 日分の記録で使われています。"
+                                              "カロリーを変えると、それらの日の過去の合計も変わります。"));
+            editStaple(editor, QStringLiteral("パン"), QStringLiteral("170"));
+            editStaple(editor, QStringLiteral("おにぎり"), QStringLiteral("190"));
+            QCOMPARE(takeAskedNames(), QStringList());
+            click(editor, "cancelButton");
+        });
+    }
+}
+
 #include "test_foodeditor.moc"

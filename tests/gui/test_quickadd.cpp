@@ -37,6 +37,7 @@ private slots:
     void commandFollowsTodayInTheMenuAndNextDayOnTheBar();
     void typicalDayByKeyboard();
     void quickAddOptionOpensItOnToday();
+    void ctrlZTakesBackTheLastFoodAdded();
 
 private:
     // Sends one key to the widget with the focus, as the keyboard does, and
@@ -212,6 +213,56 @@ void TestQuickAdd::typicalDayByKeyboard()
         stack.redo();
     QVERIFY(!rig.document.IsModified());
     QCOMPARE(rig.viewEntries("dinnerList"), QStringList{dish + QStringLiteral("(400kcal)")});
+}
+
+// Ctrl+Z in the dialog is one undo of the log: the last food leaves the
+// day and the list of what was added; with nothing added it does nothing.
+void TestQuickAdd::ctrlZTakesBackTheLastFoodAdded()
+{
+    MainWindowRig &rig = *m_rig;
+    const QString rice = QStringLiteral("ごはん（茶碗1杯）");
+    QUndoStack &stack = rig.history.stack();
+    ModalExpectation quickAdd(QStringLiteral("quickAddDialog"), [&](QWidget *dialog) {
+        auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("quickAddQuery"));
+        auto *added = dialog->findChild<QListWidget *>(QStringLiteral("quickAddAdded"));
+        QVERIFY(query && added);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(query));
+        type(QStringLiteral("ごは"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("味噌汁"));
+        key(Qt::Key_Return);
+        QCOMPARE(added->count(), 2);
+        const MealLog withRice = [&] {
+            stack.undo();
+            const MealLog log = rig.document.log();
+            stack.redo();
+            return log;
+        }();
+
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(added->count(), 1);
+        QCOMPARE(added->item(0)->text(), QStringLiteral("朝食　") + rice + QStringLiteral(" 252 kcal"));
+        QCOMPARE(rig.viewEntries("breakfastList"), QStringList{rice + QStringLiteral("(252kcal)")});
+        QCOMPARE(stack.index(), 1);
+        QVERIFY(rig.document.log() == withRice);
+
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(added->count(), 0);
+        QVERIFY(rig.document.log() == MealLog());
+        QVERIFY(!rig.document.IsModified());
+
+        // Nothing left that was added here: no step of the log is undone.
+        stack.redo();
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(stack.index(), 1);
+        QVERIFY(dialog->isVisible());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    });
+    QTest::keyClick(rig.frame.get(), Qt::Key_K, Qt::ControlModifier);
+    GUITEST_FINISH_MODAL(quickAdd);
+    QCOMPARE(rig.viewEntries("breakfastList"), QStringList{rice + QStringLiteral("(252kcal)")});
+    QCOMPARE(stack.index(), 1);
 }
 
 void TestQuickAdd::quickAddOptionOpensItOnToday()
