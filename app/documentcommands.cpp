@@ -1,5 +1,6 @@
 #include "documentcommands.h"
 
+#include "backups.h"
 #include "pomaridoc.h"
 #include "prompts.h"
 #include "savelog.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
+
+#include <utility>
 
 DocumentCommands::DocumentCommands(CPomariDoc &document, RecentFileList &recentFiles,
                                    QObject *parent)
@@ -19,6 +22,13 @@ DocumentCommands::DocumentCommands(CPomariDoc &document, RecentFileList &recentF
     connect(&document, &CPomariDoc::titleChanged, this, &DocumentCommands::onFileBound);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &DocumentCommands::onDiskChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DocumentCommands::onDiskChanged);
+    document.setBackupRoot(Backups::defaultRoot());
+    // Said once: the next saves would fail for the same reason.
+    connect(&document, &CPomariDoc::backupFailed, this, [this](const QString &why) {
+        if (std::exchange(m_backupFailureShown, true))
+            return;
+        emit statusMessage(QStringLiteral("バックアップを書き込めませんでした。") + why);
+    });
 }
 
 QString DocumentCommands::proposedFileName(const QString &title)

@@ -97,4 +97,5 @@ private:
     // is made once per change.
     DiskSnapshot m_offered;
     bool m_offering = false;
+    bool m_backupFailureShown = false;
 };

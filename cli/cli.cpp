@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "backups.h"
 #include "calendarcursor.h"
 #include "commandline.h"
 #include "csvexport.h"
@@ -189,7 +190,11 @@ int importJson(const QString &jsonPath, const QString &outPath)
         print(stderr, QStringLiteral("warning: no day shows the meals of %1 of the keys: they are "
                                      "not dates (YYYYMMDD, 00010101 to 99991231)\n")
                           .arg(unshown));
-    const RecordStatus status = saveLog(outPath, *log);
+    // A log replaced from the command line is kept as the window keeps it.
+    const Backups::SavedWithBackup saved = Backups::saveLog(outPath, *log, Backups::defaultRoot());
+    const RecordStatus &status = saved.save;
+    if (!saved.backup.ok())
+        print(stderr, QStringLiteral("warning: no backup kept: ") + fileFailureMessage(saved.backup) + u'\n');
     if (!status.ok())
         return fail(saveFailureMessage(status));
     if (!status.durable)
