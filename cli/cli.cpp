@@ -1,6 +1,6 @@
 #include "cli.h"
 
-#include "backups.h"
+#include "backupsummary.h"
 #include "calendarcursor.h"
 #include "commandline.h"
 #include "csvexport.h"
@@ -202,6 +202,23 @@ int importJson(const QString &jsonPath, const QString &outPath)
     return ExitOk;
 }
 
+int listBackups(const QString &logPath)
+{
+    const auto dayText = [](QDate day) { return day.isNull() ? QStringLiteral("-") : day.toString(Qt::ISODate); };
+    for (const BackupSummary &backup : backupSummaries(logPath)) {
+        const QStringList fields = {
+            backup.entry.savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            QString::number(backup.entry.size),
+            backup.readable ? QString::number(backup.daysRecorded) : QStringLiteral("-"),
+            dayText(backup.firstDay),
+            dayText(backup.lastDay),
+            backup.entry.path,
+        };
+        printLine(fields.join(u'\t'));
+    }
+    return ExitOk;
+}
+
 // Prints what --register or --unregister did; warnings go to standard error.
 int reportRegistration(const RegistrationResult &result)
 {
@@ -230,6 +247,8 @@ int runMode(const CommandLine &commandLine)
         return exportCsvMode(value, commandLine.modeOptions, commandLine.catalogDir);
     case Mode::ImportJson:
         return importJson(value, commandLine.files.first());
+    case Mode::ListBackups:
+        return listBackups(value);
     case Mode::Register:
         return reportRegistration(registerForUser(QCoreApplication::applicationFilePath()));
     case Mode::Unregister:
