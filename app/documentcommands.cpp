@@ -1,5 +1,6 @@
 #include "documentcommands.h"
 
+#include "backupdialog.h"
 #include "backups.h"
 #include "pomaridoc.h"
 #include "prompts.h"
@@ -195,6 +196,25 @@ bool DocumentCommands::saveAs()
     const QString proposed = current.isEmpty() ? proposedFileName(m_document.GetTitle()) : current;
     const QString path = Prompts::saveFileName(m_dialogParent, proposed);
     return !path.isEmpty() && saveTo(path);
+}
+
+bool DocumentCommands::restoreBackup()
+{
+    if (!saveModified())
+        return false;
+    const QString logPath = m_document.GetPathName();
+    BackupDialog dialog(logPath, logPath.isEmpty() ? QList<BackupSummary>() : backupSummaries(logPath),
+                        m_dialogParent);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenPath().isEmpty())
+        return false;
+    const RecordStatus status = restore(dialog.chosenPath(), QString(), std::nullopt);
+    if (!status.ok()) {
+        Prompts::warn(m_dialogParent, openFailureMessage(status));
+        return false;
+    }
+    emit statusMessage(QStringLiteral("%1 のバックアップを無題の記録として開きました。")
+                           .arg(printableText(QDir::toNativeSeparators(logPath))));
+    return true;
 }
 
 bool DocumentCommands::saveTo(const QString &path)
