@@ -6,6 +6,7 @@
 #include "backupsummary.h"
 #include "pomaridoc.h"
 
+#include "filefixture.h"
 #include "systemfixtures.h"
 #include "test_support.h"
 
@@ -115,12 +116,6 @@ INSTANTIATE_TEST_SUITE_P(Rule, Retention, ::testing::ValuesIn(kRetentionCases),
                          [](const ::testing::TestParamInfo<RetentionCase> &info) {
                              return std::string(info.param.name);
                          });
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {

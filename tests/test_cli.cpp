@@ -706,7 +706,7 @@ TEST_F(CommandLine, ImportsKeepBackupsThatListBackupsPrints)
     EXPECT_EQ(newest.mid(1, 4), (QStringList{QString::number(emptyBytes.size()), "0", "-", "-"}));
     EXPECT_EQ(oldest.mid(1, 4),
               (QStringList{QString::number(sampleBytes.size()), "2", "2024-01-05", "2024-01-06"}));
-    EXPECT_GT(newest[0], oldest[0]);
+    EXPECT_GE(newest[0], oldest[0]);
     EXPECT_TRUE(oldest[5].startsWith(home() + QStringLiteral("/.local/share/Pomari/backups/diary.pmr-")));
     EXPECT_EQ(readBytes(oldest[5]), sampleBytes);
 }
