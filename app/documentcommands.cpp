@@ -203,7 +203,8 @@ bool DocumentCommands::restoreBackup()
     if (!saveModified())
         return false;
     const QString logPath = m_document.GetPathName();
-    BackupDialog dialog(logPath, logPath.isEmpty() ? QList<BackupSummary>() : backupSummaries(logPath),
+    BackupDialog dialog(logPath,
+                        logPath.isEmpty() ? QList<BackupSummary>() : backupSummaries(logPath),
                         m_dialogParent);
     if (dialog.exec() != QDialog::Accepted || dialog.chosenPath().isEmpty())
         return false;

@@ -194,7 +194,8 @@ int importJson(const QString &jsonPath, const QString &outPath)
     const Backups::SavedWithBackup saved = Backups::saveLog(outPath, *log, Backups::defaultRoot());
     const RecordStatus &status = saved.save;
     if (!saved.backup.ok())
-        print(stderr, QStringLiteral("warning: no backup kept: ") + fileFailureMessage(saved.backup) + u'\n');
+        print(stderr,
+              QStringLiteral("warning: no backup kept: ") + fileFailureMessage(saved.backup) + u'\n');
     if (!status.ok())
         return fail(saveFailureMessage(status));
     if (!status.durable)
@@ -204,7 +205,9 @@ int importJson(const QString &jsonPath, const QString &outPath)
 
 int listBackups(const QString &logPath)
 {
-    const auto dayText = [](QDate day) { return day.isNull() ? QStringLiteral("-") : day.toString(Qt::ISODate); };
+    const auto dayText = [](QDate day) {
+        return day.isNull() ? QStringLiteral("-") : day.toString(Qt::ISODate);
+    };
     for (const BackupSummary &backup : backupSummaries(logPath)) {
         const QStringList fields = {
             backup.entry.savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
@@ -212,7 +215,7 @@ int listBackups(const QString &logPath)
             backup.readable ? QString::number(backup.daysRecorded) : QStringLiteral("-"),
             dayText(backup.firstDay),
             dayText(backup.lastDay),
-            backup.entry.path,
+            printableText(backup.entry.path),
         };
         printLine(fields.join(u'\t'));
     }

@@ -58,7 +58,8 @@ FileStatus makeFolder(const QString &folder)
     while (!QFileInfo::exists(QFileInfo(first).path()) && QFileInfo(first).path() != first)
         first = QFileInfo(first).path();
     const int error = ::mkdir(QFile::encodeName(first).constData(), 0700) == 0 ? 0 : errno;
-    return {error == 0 || error == EEXIST ? FileError::AccessDenied : fileErrorFromSystem(error), folder};
+    const bool unexplained = error == 0 || error == EEXIST;
+    return {unexplained ? FileError::AccessDenied : fileErrorFromSystem(error), folder};
 }
 
 FileStatus copyInto(const QString &source, const QString &target)
@@ -93,8 +94,8 @@ QString folderFor(const QString &logPath, const QString &root)
 {
     const QString path = fullPath(logPath);
     const QByteArray hash =
-        QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex().left(8);
-    return root + u'/' + QFileInfo(path).fileName() + u'-' + QString::fromLatin1(hash);
+        QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex();
+    return root + u'/' + QFileInfo(path).fileName() + u'-' + QString::fromLatin1(hash.left(8));
 }
 
 Outcome keep(const QString &logPath, const QDateTime &now, const QString &root)
