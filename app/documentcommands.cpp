@@ -1,5 +1,7 @@
 #include "documentcommands.h"
 
+#include "backupdialog.h"
+#include "backups.h"
 #include "pomaridoc.h"
 #include "prompts.h"
 #include "recordeddays.h"
@@ -9,6 +11,8 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QStandardPaths>
+
+#include <utility>
 
 DocumentCommands::DocumentCommands(CPomariDoc &document, RecentFileList &recentFiles,
                                    QObject *parent)
@@ -20,6 +24,13 @@ DocumentCommands::DocumentCommands(CPomariDoc &document, RecentFileList &recentF
     connect(&document, &CPomariDoc::titleChanged, this, &DocumentCommands::onFileBound);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &DocumentCommands::onDiskChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DocumentCommands::onDiskChanged);
+    document.setBackupRoot(Backups::defaultRoot());
+    // Said once: the next saves would fail for the same reason.
+    connect(&document, &CPomariDoc::backupFailed, this, [this](const QString &why) {
+        if (std::exchange(m_backupFailureShown, true))
+            return;
+        emit statusMessage(QStringLiteral("バックアップを書き込めませんでした。") + why);
+    });
 }
 
 QString DocumentCommands::proposedUntitledPath()
@@ -198,6 +209,26 @@ bool DocumentCommands::saveAs()
             return false;
     }
     return saveTo(path);
+}
+
+bool DocumentCommands::restoreBackup()
+{
+    if (!saveModified())
+        return false;
+    const QString logPath = m_document.GetPathName();
+    BackupDialog dialog(logPath,
+                        logPath.isEmpty() ? QList<BackupSummary>() : backupSummaries(logPath),
+                        m_dialogParent);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenPath().isEmpty())
+        return false;
+    const RecordStatus status = restore(dialog.chosenPath(), QString(), std::nullopt);
+    if (!status.ok()) {
+        Prompts::warn(m_dialogParent, openFailureMessage(status));
+        return false;
+    }
+    emit statusMessage(QStringLiteral("%1 のバックアップを無題の記録として開きました。")
+                           .arg(printableText(QDir::toNativeSeparators(logPath))));
+    return true;
 }
 
 bool DocumentCommands::saveTo(const QString &path)

@@ -50,6 +50,9 @@ public:
     DiskSnapshot boundFile();
     bool save();
     bool saveAs();
+    // Lets the user pick one of the log's backups and opens it as a modified
+    // untitled log, after offering to save: no file changes until a save.
+    bool restoreBackup();
     // Whether the log may be closed: offers to save a modified log.
     bool saveModified();
     // Tells other runs the log is no longer open here, for a program that
@@ -101,4 +104,5 @@ private:
     // is made once per change.
     DiskSnapshot m_offered;
     bool m_offering = false;
+    bool m_backupFailureShown = false;
 };

@@ -211,6 +211,11 @@ void CMainFrame::createCommands()
                {.name = "actionExportPdf", .text = u"PDF に書き出す..."_s,
                 .statusTip = u"集計の期間を PDF ファイルに書き出す"_s},
                &m_overviewCommands, &OverviewCommands::exportOverviewPdf);
+    file->addSeparator();
+    addCommand(file,
+               {.name = "actionRestoreBackup", .text = u"バックアップから復元(&B)..."_s,
+                .statusTip = u"この記録のバックアップを無題の記録として開く"_s},
+               &m_commands, &DocumentCommands::restoreBackup);
 
     // Undo, redo, copy and paste each answer both of the accelerator
     // table's keys for them; copy and paste work on the day shown.

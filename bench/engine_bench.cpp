@@ -6,7 +6,10 @@
 // operation against a raw-I/O baseline taken in the same run:
 //
 //   1. open   CPomariDoc::OnOpenDocument   vs  reading the file's bytes raw
-//   2. save   CPomariDoc::OnSaveDocument   vs  raw write + fdatasync + rename
+//   2. save   CPomariDoc::OnSaveDocument   vs  raw write + fdatasync + rename,
+//             with backups on (a folder on the same disk, so a second name
+//             of the replaced file, and the retention rule on ten backups),
+//             the save without backups timed alongside as the figure before
 //   3. memory heap held by the loaded log  vs  the file's size
 //   4. ComposeDaySummary for a day in the middle of the century
 //   5. FoodCatalog::LoadFoodCatalog on 4 files of 2,500 lines
@@ -319,6 +322,7 @@ struct Fixture
     QString saveDir;          // where the save measures write
     QString savePath;         // engine save target
     QString rawSavePath;      // raw save target (its temporary beside it)
+    QString backupRoot;       // where the saves with backups keep them
     QString catalogDir;       // the 120-name catalog
     QString bulkCatalogDir;   // 4 x 2,500 lines
     QByteArray logBytes;      // the log file's bytes
@@ -401,8 +405,9 @@ double timeParseFromMemory(const QByteArray &bytes)
     return seconds;
 }
 
-double timeEngineSave(CPomariDoc &doc, const QString &path)
+double timeEngineSave(CPomariDoc &doc, const QString &path, const QString &backupRoot = {})
 {
+    doc.setBackupRoot(backupRoot);
     Stopwatch start;
     const RecordStatus status = doc.OnSaveDocument(path);
     const double seconds = start.stop();
@@ -548,6 +553,14 @@ void BM_Save_Engine(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * g_fixture->logSize);
 }
 
+void BM_Save_EngineWithBackups(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(timeEngineSave(*g_fixture->doc, g_fixture->savePath, g_fixture->backupRoot));
+    g_fixture->doc->setBackupRoot({});
+    state.SetBytesProcessed(state.iterations() * g_fixture->logSize);
+}
+
 void BM_Save_BaselineWriteFdatasyncRename(benchmark::State &state)
 {
     for (auto _ : state)
@@ -594,6 +607,8 @@ void registerBenchmarks()
         ->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("save/engine_OnSaveDocument", BM_Save_Engine)
         ->Unit(kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("save/engine_OnSaveDocument_with_backups", BM_Save_EngineWithBackups)
+        ->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("save/baseline_write_fdatasync_rename",
                                  BM_Save_BaselineWriteFdatasyncRename)
         ->Unit(kMillisecond)->UseRealTime();
@@ -618,6 +633,7 @@ void buildFixture(Fixture &f, const QString &root, bool verifyRoundTrip)
     f.saveDir = root + QStringLiteral("/save");
     f.savePath = f.saveDir + QStringLiteral("/engine.pmr");
     f.rawSavePath = f.saveDir + QStringLiteral("/raw.pmr");
+    f.backupRoot = root + QStringLiteral("/backups");
     f.catalogDir = root + QStringLiteral("/catalog120");
     f.bulkCatalogDir = root + QStringLiteral("/catalog10000");
     QDir().mkpath(f.saveDir);
@@ -913,25 +929,28 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
 
     if (selected[SectionSave]) {
         const Interleaved save = timeInterleaved(
-            reps, [&] { return timeEngineSave(*f.doc, f.savePath); },
-            {[&] { return timeRawSave(f.logBytes, f.rawSavePath, true, true); }});
+            reps, [&] { return timeEngineSave(*f.doc, f.savePath, f.backupRoot); },
+            {[&] { return timeRawSave(f.logBytes, f.rawSavePath, true, true); },
+             [&] { return timeEngineSave(*f.doc, f.savePath); }});
         const Repeated serialise =
             timeRepeated(reps, [&] { return timeSerialiseToMemory(f.doc->log(), f.logSize); });
         const Repeated rawNoSync = timeRepeated(
             reps, [&] { return timeRawSave(f.logBytes, f.rawSavePath, false, false); });
-        std::printf("  save    engine %s (min %s, CPU %s) | raw write+fdatasync+close+rename %s "
-                    "(paired ratio %s)\n",
+        std::printf("  save    engine with backups %s (min %s, CPU %s) | raw write+fdatasync+close+rename %s "
+                    "(paired ratio %s) | engine without backups %s (paired ratio to raw %s)\n",
                     formatSeconds(save.medianMeasure()).c_str(),
                     formatSeconds(save.minMeasure()).c_str(),
                     formatSeconds(save.medianMeasureCpu()).c_str(),
                     formatSeconds(save.medianBaseline()).c_str(),
-                    formatRatio(save.medianPairedRatio()).c_str());
+                    formatRatio(save.medianPairedRatio()).c_str(),
+                    formatSeconds(save.medianBaseline(1)).c_str(),
+                    formatRatio(save.medianBaseline(1) / save.medianBaseline()).c_str());
         std::printf("          sub-steps: writeRecords into a QBuffer (serialise only) %s | "
                     "raw write+close without fdatasync %s\n",
                     formatSeconds(serialise.medianWall()).c_str(),
                     formatSeconds(rawNoSync.medianWall()).c_str());
         const double ratio = save.medianMeasure() / save.medianBaseline();
-        rows.push_back({"2. save 100-year log (OnSaveDocument)",
+        rows.push_back({"2. save 100-year log with backups (OnSaveDocument)",
                         formatSeconds(save.medianMeasure()),
                         formatSeconds(save.medianBaseline()) + " write+fdatasync+rename",
                         formatRatio(ratio), "<= 1.3x", ratio <= 1.3});

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "backupsummary.h"
 #include "calendarcursor.h"
 #include "commandline.h"
 #include "csvexport.h"
@@ -189,11 +190,35 @@ int importJson(const QString &jsonPath, const QString &outPath)
         print(stderr, QStringLiteral("warning: no day shows the meals of %1 of the keys: they are "
                                      "not dates (YYYYMMDD, 00010101 to 99991231)\n")
                           .arg(unshown));
-    const RecordStatus status = saveLog(outPath, *log);
+    // A log replaced from the command line is kept as the window keeps it.
+    const Backups::SavedWithBackup saved = Backups::saveLog(outPath, *log, Backups::defaultRoot());
+    const RecordStatus &status = saved.save;
+    if (!saved.backup.ok())
+        print(stderr,
+              QStringLiteral("warning: no backup kept: ") + fileFailureMessage(saved.backup) + u'\n');
     if (!status.ok())
         return fail(saveFailureMessage(status));
     if (!status.durable)
         print(stderr, notDurableMessage(status.path) + u'\n');
+    return ExitOk;
+}
+
+int listBackups(const QString &logPath)
+{
+    const auto dayText = [](QDate day) {
+        return day.isNull() ? QStringLiteral("-") : day.toString(Qt::ISODate);
+    };
+    for (const BackupSummary &backup : backupSummaries(logPath)) {
+        const QStringList fields = {
+            backup.entry.savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            QString::number(backup.entry.size),
+            backup.readable ? QString::number(backup.daysRecorded) : QStringLiteral("-"),
+            dayText(backup.firstDay),
+            dayText(backup.lastDay),
+            printableText(backup.entry.path),
+        };
+        printLine(fields.join(u'\t'));
+    }
     return ExitOk;
 }
 
@@ -225,6 +250,8 @@ int runMode(const CommandLine &commandLine)
         return exportCsvMode(value, commandLine.modeOptions, commandLine.catalogDir);
     case Mode::ImportJson:
         return importJson(value, commandLine.files.first());
+    case Mode::ListBackups:
+        return listBackups(value);
     case Mode::Register:
         return reportRegistration(registerForUser(QCoreApplication::applicationFilePath()));
     case Mode::Unregister:

@@ -31,9 +31,9 @@ struct ModeSpec
     std::vector<OptionSpec> options = {}; // options of this mode alone
 };
 
-const std::array<ModeSpec, 11> &modeTable()
+const std::array<ModeSpec, 12> &modeTable()
 {
-    static const std::array<ModeSpec, 11> table = {{
+    static const std::array<ModeSpec, 12> table = {{
         {Mode::Window, {}, true, 0, 1, u"[FILE]"_s,
          {{{u"quick-add"_s}, {}, u"Open the window on today with the quick add dialog."_s}}},
         {Mode::Day,
@@ -55,6 +55,11 @@ const std::array<ModeSpec, 11> &modeTable()
          {{u"import-json"_s}, u"FILE"_s,
           u"Write the JSON log in FILE to the record file OUT.pmr."_s},
          false, 1, 1, u"OUT.pmr"_s},
+        {Mode::ListBackups,
+         {{u"list-backups"_s}, u"FILE"_s,
+          u"Print the backups of the log FILE, newest first, one a line: the time of the save, "
+          "size in bytes, days recorded, first and last day, path (tab separated)."_s},
+         false, 0, 0, {}},
         {Mode::Register,
          {{u"register"_s}, {},
           u"Install the desktop entry, the .pmr file type and the icons for this user."_s},

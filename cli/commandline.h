@@ -13,6 +13,7 @@ enum class Mode {
     ExportJson,
     ExportCsv,
     ImportJson,
+    ListBackups,
     Register,
     Unregister,
     Help,

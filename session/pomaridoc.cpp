@@ -1,5 +1,6 @@
 #include "pomaridoc.h"
 
+#include "backups.h"
 #include "loadlog.h"
 
 #include <QFileInfo>
@@ -101,7 +102,15 @@ RecordStatus CPomariDoc::RestoreDocument(const QString &copyPath, const QString 
 
 RecordStatus CPomariDoc::OnSaveDocument(const QString &path, OwnerChange ownerChange)
 {
-    const RecordStatus status = saveLog(path, m_log, ownerChange);
+    RecordStatus status;
+    if (m_backupRoot.isEmpty()) {
+        status = saveLog(path, m_log, ownerChange);
+    } else {
+        const Backups::SavedWithBackup saved = Backups::saveLog(path, m_log, m_backupRoot, ownerChange);
+        if (!saved.backup.ok())
+            emit backupFailed(fileFailureMessage(saved.backup));
+        status = saved.save;
+    }
     if (!status.ok())
         return status;
     SetModifiedFlag(false);

@@ -36,7 +36,9 @@ public:
     // Writes the log to path atomically (see writeFileAtomically): the old
     // file is replaced only once every byte is on disk, and stays as it was
     // on any failure. A save that is in place but not durable counts as
-    // done; the status says so.
+    // done; the status says so. A file the save replaces is first kept as a
+    // backup (see Backups::keep) unless backups are off; a backup that fails
+    // is reported through backupFailed and never stops the save.
     RecordStatus OnSaveDocument(const QString &path,
                                 OwnerChange ownerChange = OwnerChange::Refuse);
 
@@ -44,6 +46,9 @@ public:
     // path and title from originalPath (empty for an untitled log), and the
     // log is marked modified, since its changes were never saved.
     RecordStatus RestoreDocument(const QString &copyPath, const QString &originalPath);
+
+    // Where backups go; empty turns them off.
+    void setBackupRoot(const QString &root) { m_backupRoot = root; }
 
     const MealLog &log() const { return m_log; }
 
@@ -80,6 +85,8 @@ signals:
     void logReplaced();
     // No state of the log is on disk any more (see LoseSavedState).
     void savedStateLost();
+    // The file a save replaced could not be kept as a backup; message says why.
+    void backupFailed(const QString &message);
 
 private:
     void setPathAndTitle(const QString &path);
@@ -88,6 +95,7 @@ private:
     QString m_path;
     QString m_title;
     bool m_modified = false;
+    QString m_backupRoot;
 };
 
 // The title of a log without a file.

@@ -57,6 +57,13 @@ public:
     QString problem() const { return m_problem; }
     QString filePath(const QString &name) const { return m_path + u'/' + name; }
 
+    bool remountReadOnly()
+    {
+        return ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs",
+                       MS_REMOUNT | MS_RDONLY, nullptr)
+               == 0;
+    }
+
     qint64 freeBytes() const
     {
         struct statvfs info{};

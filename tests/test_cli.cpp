@@ -677,6 +677,40 @@ TEST_F(CommandLine, ExportReadsALogFromAPipe)
     EXPECT_EQ(*parsed, sampleLog());
 }
 
+// Each import over the log keeps the file it replaces; --list-backups gives
+// them newest first, with the days each holds, for a script to pick from.
+TEST_F(CommandLine, ImportsKeepBackupsThatListBackupsPrints)
+{
+    const QString diary = writeLog(QStringLiteral("diary.pmr"), sampleLog());
+    const QByteArray sampleBytes = readBytes(diary);
+    EXPECT_EQ(run({"--list-backups", diary}).out, QString());
+
+    const QString emptyJson = path(QStringLiteral("empty.json"));
+    writeBytes(emptyJson, R"({"breakfast": {}, "lunch": {}, "dinner": {}})");
+    for (int i = 0; i < 2; ++i) {
+        const RunResult imported = run({"--import-json", emptyJson, diary});
+        ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+        EXPECT_EQ(imported.err, QString());
+    }
+    const QByteArray emptyBytes = readBytes(diary);
+
+    const RunResult listed = run({"--list-backups", diary});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.err, QString());
+    const QStringList lines = listed.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << listed.out.toStdString();
+    const QStringList newest = lines[0].split(u'\t');
+    const QStringList oldest = lines[1].split(u'\t');
+    ASSERT_EQ(newest.size(), 6);
+    ASSERT_EQ(oldest.size(), 6);
+    EXPECT_EQ(newest.mid(1, 4), (QStringList{QString::number(emptyBytes.size()), "0", "-", "-"}));
+    EXPECT_EQ(oldest.mid(1, 4),
+              (QStringList{QString::number(sampleBytes.size()), "2", "2024-01-05", "2024-01-06"}));
+    EXPECT_GE(newest[0], oldest[0]);
+    EXPECT_TRUE(oldest[5].startsWith(home() + QStringLiteral("/.local/share/Pomari/backups/diary.pmr-")));
+    EXPECT_EQ(readBytes(oldest[5]), sampleBytes);
+}
+
 TEST_F(CommandLine, InvalidJsonWritesNothing)
 {
     const struct

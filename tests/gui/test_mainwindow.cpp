@@ -679,7 +679,9 @@ void TestMainWindow::menus_data()
                                          QStringLiteral("-"),
                                          QStringLiteral("CSV ファイルにエクスポート(&E)..."),
                                          QStringLiteral("印刷(&P)...\tCtrl+P"),
-                                         QStringLiteral("PDF に書き出す...")};
+                                         QStringLiteral("PDF に書き出す..."),
+                                         QStringLiteral("-"),
+                                         QStringLiteral("バックアップから復元(&B)...")};
     // Added to the original menus, between ファイル and 操作; greyed with
     // nothing to undo or redo.
     QTest::newRow("edit") << 1 << QStringLiteral("編集(&E)")

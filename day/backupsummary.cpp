@@ -1,0 +1,25 @@
+#include "backupsummary.h"
+
+#include "loadlog.h"
+#include "recordeddays.h"
+
+QList<BackupSummary> backupSummaries(const QString &logPath, const QString &root)
+{
+    QList<BackupSummary> summaries;
+    for (const Backups::Entry &entry : Backups::list(logPath, root)) {
+        BackupSummary summary;
+        summary.entry = entry;
+        const LoadedLog loaded = loadLog(entry.path);
+        summary.readable = loaded.status.ok();
+        if (summary.readable) {
+            const QList<QDate> days = recordedDates(loaded.log);
+            summary.daysRecorded = days.size();
+            if (!days.isEmpty()) {
+                summary.firstDay = days.first();
+                summary.lastDay = days.last();
+            }
+        }
+        summaries.append(summary);
+    }
+    return summaries;
+}
