@@ -117,12 +117,6 @@ INSTANTIATE_TEST_SUITE_P(Rule, Retention, ::testing::ValuesIn(kRetentionCases),
                              return std::string(info.param.name);
                          });
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // As a save does: a new file in place of the old one, which backups may share.
 bool replaceBytes(const QString &path, const QByteArray &bytes)
 {

@@ -12,6 +12,7 @@
 
 #include "failingdisk.h"
 #include "systemfixtures.h"
+#include "filefixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -48,18 +49,6 @@ MealLog daysLog(int days)
         log.m_dinner.ReplaceMealList(key, {QStringLiteral("冷奴"), QStringLiteral("食パン")});
     }
     return log;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 struct stat statOf(const QString &path)

@@ -49,11 +49,9 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+void putBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
+    QVERIFY(writeBytes(path, bytes));
 }
 
 QByteArray recordBytes(const MealLog &log)
@@ -198,7 +196,7 @@ void FileCommandsTest::makeWindow()
 QString FileCommandsTest::saveLog(const QString &name, const MealLog &log)
 {
     const QString file = path(name);
-    writeBytes(file, recordBytes(log));
+    putBytes(file, recordBytes(log));
     return file;
 }
 
@@ -395,7 +393,7 @@ void FileCommandsTest::openFailures()
     if (fileName == u"folder.pmr")
         QVERIFY(QDir(m_dir->path()).mkdir(fileName));
     else if (!bytes.isEmpty())
-        writeBytes(target, bytes);
+        putBytes(target, bytes);
 
     Prompts::setNextAnswers({QMessageBox::Ok});
     QVERIFY(!m_commands->openPath(target, false));
@@ -428,7 +426,7 @@ void FileCommandsTest::openSucceeds()
     const QString file = saveLog(QStringLiteral("朝ごはん.pmr"), log);
     // What a save of a run that died left beside the log goes at the open.
     const QByteArray left = QFile::encodeName(path(QStringLiteral(".pomari-Ab3dEf9h.tmp")));
-    writeBytes(QFile::decodeName(left), recordBytes(log));
+    putBytes(QFile::decodeName(left), recordBytes(log));
     const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
     QCOMPARE(::utimensat(AT_FDCWD, left.constData(), anHourAgo, 0), 0);
     Prompts::setNextAnswers({Prompts::Answer::choosing(file)});
@@ -467,7 +465,7 @@ void FileCommandsTest::newAndEmptyFileGiveEmptyLog()
 {
     const QString file = saveLog(QStringLiteral("full.pmr"), sampleLog(QStringLiteral("パン")));
     const QString empty = path(QStringLiteral("empty.pmr"));
-    writeBytes(empty, {});
+    putBytes(empty, {});
 
     QVERIFY(m_commands->openPath(file));
     QVERIFY(m_commands->openPath(empty));
@@ -544,7 +542,7 @@ void FileCommandsTest::saveAsWritesTheFixtureBytes()
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     const QByteArray expected = fixture.readAll();
     const QString file = path(QStringLiteral("sample.pmr"));
-    writeBytes(file, expected);
+    putBytes(file, expected);
     QVERIFY(m_commands->openPath(file));
     Prompts::setNextAnswers({Prompts::Answer::choosing(path(QStringLiteral("copy.pmr")))});
     m_frame->findChild<QAction *>(QStringLiteral("actionSaveAs"))->trigger();
@@ -603,7 +601,7 @@ void FileCommandsTest::saveAsOntoAnotherLog()
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, replaced);
     const QString diary = path(QStringLiteral("食事記録.pmr"));
-    writeBytes(diary, onDisk);
+    putBytes(diary, onDisk);
     setMeal(*m_doc, QStringLiteral("20200201"), Meal::Breakfast, {QStringLiteral("トースト")});
     const QByteArray saved = recordBytes(m_doc->log());
 
@@ -637,7 +635,7 @@ void FileCommandsTest::saveOverALargerLogOnDiskSaysWhatItRecords()
     QVERIFY(m_commands->openPath(file));
     setMeal(*m_doc, QStringLiteral("20200201"), Meal::Dinner, {QStringLiteral("カレー")});
     const QByteArray larger = recordBytes(sampleLog(QStringLiteral("パン"), 5));
-    writeBytes(file, larger);
+    putBytes(file, larger);
 
     Prompts::setNextAnswers({QMessageBox::Cancel});
     QTest::keyClick(m_frame.get(), Qt::Key_S, Qt::ControlModifier);
@@ -725,7 +723,7 @@ void FileCommandsTest::commandLineFileFailureEndsStartup()
     m_frame.reset();
     const QString catalog = QStringLiteral(POMARI_SOURCE_CATALOG_DIR);
     const QString cut = path(QStringLiteral("cut.pmr"));
-    writeBytes(cut, recordBytes(sampleLog(QStringLiteral("パン"))).left(30));
+    putBytes(cut, recordBytes(sampleLog(QStringLiteral("パン"))).left(30));
     CPomariApp app({QStringLiteral("pomari"), QStringLiteral("--catalog"), catalog, cut});
     Prompts::setNextAnswers({QMessageBox::Ok});
     QCOMPARE(app.InitInstance(), std::optional<int>(1));
@@ -771,7 +769,7 @@ void FileCommandsTest::failedSaveKeepsOldFile()
     }
     const QString file = folder + QStringLiteral("/log.pmr");
     const QByteArray oldBytes = recordBytes(sampleLog(QStringLiteral("パン"), 2));
-    writeBytes(file, oldBytes);
+    putBytes(file, oldBytes);
     QVERIFY(m_commands->openPath(file));
     fillDocument(*m_doc, newLog);
     // A recovery copy is written as the log changes.
