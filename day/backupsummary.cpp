@@ -12,12 +12,10 @@ QList<BackupSummary> backupSummaries(const QString &logPath, const QString &root
         const LoadedLog loaded = loadLog(entry.path);
         summary.readable = loaded.status.ok();
         if (summary.readable) {
-            const QList<QDate> days = recordedDates(loaded.log);
-            summary.daysRecorded = days.size();
-            if (!days.isEmpty()) {
-                summary.firstDay = days.first();
-                summary.lastDay = days.last();
-            }
+            const RecordedSpan span = recordedSpan(loaded.log);
+            summary.daysRecorded = span.days;
+            summary.firstDay = span.first;
+            summary.lastDay = span.last;
         }
         summaries.append(summary);
     }
