@@ -324,7 +324,7 @@ void FoodCatalog::mapListedNames(const ListedCalories &calorieTexts)
             const qsizetype known = m_calories.size();
             Food &food = m_calories[names[first + i]];
             if (m_calories.size() != known)
-                food = Food{texts[i], calorieValue(texts[i]), category};
+                food = Food{texts[i], calorieValue(texts[i]), category, {}};
         }
     }
 }

@@ -23,12 +23,24 @@ struct CatalogLine
     bool operator==(const CatalogLine &) const = default;
 };
 
+// Grams per serving as eaten, in tenths of a gram (38 is 3.8 g), so that
+// sums are exact; nullopt where the catalog line does not say.
+struct Nutrients
+{
+    std::optional<int> protein;
+    std::optional<int> fat;
+    std::optional<int> carbohydrate;
+    std::optional<int> salt;  // 食塩相当量
+    bool operator==(const Nutrients &) const = default;
+};
+
 // What the catalog knows of one food.
 struct Food
 {
     QString calorieText;   // as its line gave it: "007", or empty
     int calories = 0;      // calorieValue(calorieText)
     int category = -1;     // the first category whose list holds it; -1 for none
+    Nutrients nutrients;   // from the fields after the calorie text
     bool operator==(const Food &) const = default;
 };
 

@@ -478,9 +478,9 @@ TEST(CatalogLookup, FindFoodGivesNumbersAndCategoryWithoutAdding)
         const char *name;
         std::optional<Food> food;
     } cases[] = {
-        {"ご飯", Food{QStringLiteral("007"), 7, 0}},
-        {"パン", Food{QString(), 0, 0}},
-        {"鮭の塩焼き", Food{QStringLiteral("130"), 130, 1}},
+        {"ご飯", Food{QStringLiteral("007"), 7, 0, {}}},
+        {"パン", Food{QString(), 0, 0, {}}},
+        {"鮭の塩焼き", Food{QStringLiteral("130"), 130, 1, {}}},
         {"ケーキ", std::nullopt},
         {"ご飯 ", std::nullopt},
     };
