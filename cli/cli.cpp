@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -151,6 +152,10 @@ int exportCsvMode(const QString &path, const QMap<QString, QString> &options,
                                 .arg(name, options.value(name)));
             *bound = *date;
         }
+        if (range->first > range->last)
+            return fail(QStringLiteral("--from %1 is later than --to %2")
+                            .arg(options.value(QStringLiteral("from")),
+                                 options.value(QStringLiteral("to"))));
     }
     FoodCatalog catalog;
     if (const auto status = loadCatalog(catalog, catalogDir))
@@ -160,6 +165,10 @@ int exportCsvMode(const QString &path, const QMap<QString, QString> &options,
         return *status;
     const CsvExport csv = exportCsv(log, catalog, range);
     print(stdout, csv.bytes);
+    // Some files that are no log at all, a catalog for one, read as a log
+    // without records; an empty table alone would not say so.
+    if (std::ranges::all_of(kMeals, [&log](Meal meal) { return log.table(meal).isEmpty(); }))
+        print(stderr, QStringLiteral("warning: %1 holds no records\n").arg(path));
     if (csv.leftOutFoods > 0)
         print(stderr, QStringLiteral("warning: %1 foods left out: their keys are not dates "
                                      "(YYYYMMDD, 00010101 to 99991231)\n")

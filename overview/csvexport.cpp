@@ -18,12 +18,22 @@ struct DatedList
 
 QByteArray csvField(const QString &text)
 {
+    // Spreadsheets run a cell that starts like this as a formula; the
+    // apostrophe makes them show it as text.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    const bool formula = !text.isEmpty() && formulaStarts.contains(text.front());
+    // Importers that also split at semicolons or tabs, or trim blanks,
+    // need those quoted too.
+    static const QString needsQuotes = QStringLiteral(",\"\r\n;\t");
+    const bool blankEdge = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    const bool quoted = formula || blankEdge
+                        || std::any_of(text.begin(), text.end(),
+                                       [](QChar c) { return needsQuotes.contains(c); });
     QByteArray bytes = text.toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r')
-        && !bytes.contains('\n'))
+    if (!quoted)
         return bytes;
     bytes.replace('"', "\"\"");
-    return '"' + bytes + '"';
+    return '"' + (formula ? "'" + bytes : bytes) + '"';
 }
 
 CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,

@@ -25,5 +25,7 @@ CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
                     const std::optional<DateRange> &range = std::nullopt);
 
 // One field as RFC 4180 writes it: quoted, with its quotes doubled, when it
-// holds a comma, a quote, CR or LF.
+// holds a comma, a quote, CR, LF, a semicolon or a tab, or starts or ends
+// with a blank. A field that starts with =, +, -, @, a tab or CR is also
+// prefixed with an apostrophe, so that no spreadsheet runs it as a formula.
 QByteArray csvField(const QString &text);

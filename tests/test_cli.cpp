@@ -786,6 +786,12 @@ protected:
                                          makeLog({{"hello", {"ごはん", "みそ汁"}}, {"20240105", {"ごはん"}}},
                                                  {{"20240230", {"冷奴"}}}, {})),
                                 inRun("keys.pmr")));
+        ASSERT_TRUE(QFile::copy(
+            writeLog(QStringLiteral("cells.pmr"),
+                     makeLog({{"20240105", {"=1+1", "a;b", "a\tb", "ごはん"}}}, {}, {})),
+            inRun("cells.pmr")));
+        writeBytes(inRun("days.csv"), "日付,食事,品名\r\n2024-01-05,朝食,ごはん\r\n");
+        writeBytes(inRun("plain.csv"), "a,b\n1,2\n");
         writeBytes(inRun("days.json"), mealLogToJson(leapDayLog()));
         writeBytes(inRun("keys.json"),
                    "{\"breakfast\": {\"\": [], \"hello\": [], \"2024-01-05\": [], \"20240230\": [], "
@@ -993,6 +999,26 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{.name = "ExportCsvOfAShortDate",
                 .arguments = {"--export-csv", "leap.pmr", "--to", "2020-3-1", "--catalog", "catalog"},
                 .status = 1, .errParts = {"--to: YYYY-MM-DD"}},
+        CliCase{.name = "ExportCsvOfAReversedRange",
+                .arguments = {"--export-csv", "leap.pmr", "--from", "2020-03-01", "--to",
+                              "2020-02-29", "--catalog", "catalog"},
+                .status = 1, .errParts = {"--from 2020-03-01 is later than --to 2020-02-29\n"}},
+        CliCase{.name = "ExportCsvOfACatalogFile",
+                .arguments = {"--export-csv", "catalog/syusai.txt", "--catalog", "catalog"},
+                .outPart = "日付,食事,品名,カテゴリ,kcal\r\n",
+                .errParts = {"warning: catalog/syusai.txt holds no records\n"}},
+        CliCase{.name = "ExportCsvOfAnExportedCsvFile",
+                .arguments = {"--export-csv", "days.csv", "--catalog", "catalog"},
+                .outPart = "日付,食事,品名,カテゴリ,kcal\r\n",
+                .errParts = {"warning: days.csv holds no records\n"}},
+        CliCase{.name = "ExportCsvOfACsvFileTheReaderRefuses",
+                .arguments = {"--export-csv", "plain.csv", "--catalog", "catalog"}, .status = 1,
+                .errParts = {"予期しないファイル形式です。"}},
+        CliCase{.name = "ExportCsvQuotesCellsSpreadsheetsWouldSplitOrRun",
+                .arguments = {"--export-csv", "cells.pmr", "--catalog", "catalog"},
+                .outPart = "kcal\r\n2024-01-05,朝食,\"'=1+1\",,\r\n"
+                           "2024-01-05,朝食,\"a;b\",,\r\n2024-01-05,朝食,\"a\tb\",,\r\n"
+                           "2024-01-05,朝食,ごはん,主食,252\r\n"},
         CliCase{.name = "ExportCsvToFullDisk",
                 .arguments = {"--export-csv", "leap.pmr", "--catalog", "catalog"},
                 .output = Output::DevFull, .status = 1, .errParts = {kFullDisk}},

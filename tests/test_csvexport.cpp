@@ -70,7 +70,7 @@ TEST(CsvExport, WritesEveryDatedFoodInOrder)
     }
 }
 
-TEST(CsvExport, QuotesOnlyWhatNeedsIt)
+TEST(CsvExport, QuotesWhatSpreadsheetsWouldSplitOrRun)
 {
     const struct
     {
@@ -84,7 +84,20 @@ TEST(CsvExport, QuotesOnlyWhatNeedsIt)
         {"line\r\nbreak", "\"line\r\nbreak\""},
         {"cr\ronly", "\"cr\ronly\""},
         {"lf\nonly", "\"lf\nonly\""},
-        {" spaced ", " spaced "},
+        {"semi;colon", "\"semi;colon\""},
+        {"tab\tinside", "\"tab\tinside\""},
+        {" leading blank", "\" leading blank\""},
+        {"trailing blank ", "\"trailing blank \""},
+        {"全角空白\u3000", "\"全角空白\u3000\""},
+        {"in between", "in between"},
+        {"=1+1", "\"'=1+1\""},
+        {"+81", "\"'+81\""},
+        {"-5", "\"'-5\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\tHYPERLINK", "\"'\tHYPERLINK\""},
+        {"\rcr first", "\"'\rcr first\""},
+        {"=\"quoted\"", "\"'=\"\"quoted\"\"\""},
+        {"a=b", "a=b"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
