@@ -2,11 +2,40 @@
 
 #include "calendarcursor.h"
 
+#include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
+
+namespace {
+
+// The calendar's header reads "12月 2026", month first, whatever the
+// locale; Japanese writes "2026年12月". The year button shows the year
+// field's text, suffix included.
+void showYearBeforeMonth(QCalendarWidget *calendar)
+{
+    auto *yearField = calendar->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"));
+    auto *yearButton = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
+    auto *monthButton = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    auto *navigation = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+    auto *row = navigation ? qobject_cast<QBoxLayout *>(navigation->layout()) : nullptr;
+    if (!yearField || !yearButton || !monthButton || !row)
+        return;
+    yearField->setSuffix(QStringLiteral("年"));
+    row->removeWidget(yearButton);
+    row->insertWidget(row->indexOf(monthButton), yearButton);
+    QWidget::setTabOrder(yearButton, monthButton);
+    // Redraws the year button with the suffix.
+    const QDate shown = calendar->selectedDate();
+    calendar->setCurrentPage(shown.year(), shown.month() % 12 + 1);
+    calendar->setCurrentPage(shown.year(), shown.month());
+}
+
+} // namespace
 
 GoToDateDialog::GoToDateDialog(QDate shown, const QList<QDate> &recorded, QWidget *parent)
     : QDialog(parent)
@@ -20,6 +49,7 @@ GoToDateDialog::GoToDateDialog(QDate shown, const QList<QDate> &recorded, QWidge
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setDateRange(CalendarCursor::firstDate(), CalendarCursor::lastDate());
     m_calendar->setSelectedDate(shown);
+    showYearBeforeMonth(m_calendar);
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
     for (const QDate date : recorded)

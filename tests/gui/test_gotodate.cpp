@@ -15,6 +15,9 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextCharFormat>
+#include <QToolButton>
+
+#include <algorithm>
 
 using namespace GuiTest;
 
@@ -46,6 +49,16 @@ QList<QDate> boldDates(const QCalendarWidget *calendar)
             dates.append(it.key());
     }
     return dates;
+}
+
+// The month and year buttons of the calendar's header, left to right.
+QString headerText(const QCalendarWidget *calendar)
+{
+    QList<const QToolButton *> buttons;
+    for (const char *name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"})
+        buttons.append(calendar->findChild<QToolButton *>(QLatin1String(name)));
+    std::ranges::sort(buttons, {}, [](const QToolButton *button) { return button->x(); });
+    return buttons[0]->text() + buttons[1]->text();
 }
 
 } // namespace
@@ -111,6 +124,10 @@ void TestGoToDate::calendarMarksExactlyTheRecordedDays()
         QCOMPARE(calendar->firstDayOfWeek(), Qt::Sunday);
         QCOMPARE(calendar->locale().language(), QLocale::Japanese);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("日付を指定"));
+        QCOMPARE(headerText(calendar), QStringLiteral("2026年12月"));
+        QTest::mouseClick(calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth")),
+                          Qt::LeftButton);
+        QCOMPARE(headerText(calendar), QStringLiteral("2027年1月"));
         static_cast<QDialog *>(dialog)->reject();
     });
     QTest::keyClick(rig.frame.get(), Qt::Key_G, Qt::ControlModifier);
