@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -13,6 +14,26 @@ bool hasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY")
            || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
            || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// Qt ends the process with abort() when no platform plugin can connect,
+// telling the user to reinstall; a display that does not answer is no
+// crash, so it is reported like a missing one.
+void exitWhenNoDisplayAnswers(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        g_previousHandler(type, context, text);
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr,
+                 "ディスプレイに接続できません。 / Cannot connect to the display "
+                 "(DISPLAY=%s, WAYLAND_DISPLAY=%s).\n",
+                 display.constData(), wayland.constData());
+    std::_Exit(1);
 }
 
 void describeApplication()
@@ -41,7 +62,9 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
+    g_previousHandler = qInstallMessageHandler(exitWhenNoDisplayAnswers);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
     describeApplication();
     CPomariApp pomari(QCoreApplication::arguments());
     if (const std::optional<int> failure = pomari.InitInstance())

@@ -48,6 +48,8 @@ enum class Display {
     Inherited,
     None,       // no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM
     Offscreen,  // a window would open on the offscreen platform and stay
+    DeadX11,      // DISPLAY names an X server that does not answer
+    DeadWayland,  // only WAYLAND_DISPLAY, naming no compositor
 };
 
 struct RunOptions
@@ -141,6 +143,10 @@ protected:
         }
         if (options.display == Display::Offscreen)
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (options.display == Display::DeadX11)
+            environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4099"));
+        if (options.display == Display::DeadWayland)
+            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("pomari-nowhere-0"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(options.workingDir.isEmpty() ? empty() : options.workingDir);
 
@@ -947,6 +953,12 @@ INSTANTIATE_TEST_SUITE_P(
                 .arguments = {"leap.pmr", "days.json"}, .display = Display::None, .status = 1,
                 .errParts = {"unexpected argument \"days.json\" for the window\n"
                              "Usage: pomari [--quick-add] [--catalog DIR] [FILE]\n"}},
+        CliCase{.name = "WindowOnAnX11DisplayThatDoesNotAnswer", .arguments = {"leap.pmr"},
+                .display = Display::DeadX11, .status = 1,
+                .errParts = {"Cannot connect to the display (DISPLAY=:4099, WAYLAND_DISPLAY=)."}},
+        CliCase{.name = "WindowOnAWaylandDisplayThatDoesNotAnswer", .arguments = {"leap.pmr"},
+                .display = Display::DeadWayland, .status = 1,
+                .errParts = {"(DISPLAY=, WAYLAND_DISPLAY=pomari-nowhere-0)."}},
         CliCase{.name = "WindowTakesOneFileWithDisplay", .arguments = {"leap.pmr", "days.json"},
                 .display = Display::Offscreen, .status = 1,
                 .errParts = {"unexpected argument \"days.json\" for the window\n"}},
