@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages needed to build, run and test Pomari.
+# Installs the Debian 12 packages needed to build and run Pomari; with
+# --tests also those that only the tests, benchmarks and packaging need.
 # Does nothing when they are all present already.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  qt6-translations-l10n qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-charts-dev
-  libqt6opengl6-dev librsvg2-bin
+  build-essential cmake ninja-build
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
+  qt6-translations-l10n libqt6svg6 qt6-qpa-plugins
   fonts-ipafont-gothic tzdata
-  libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth xdotool libsm-dev libice-dev
-  desktop-file-utils shared-mime-info xdg-utils
-  libfile-mimeinfo-perl libglib2.0-bin file dpkg-dev
-  appstream lintian man-db poppler-utils
+  desktop-file-utils shared-mime-info
 )
+if [ "${1:-}" = --tests ]; then
+  packages+=(
+    pkg-config qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-svg-dev librsvg2-bin
+    libgtest-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    xvfb xauth xdotool libsm-dev libice-dev
+    xdg-utils libfile-mimeinfo-perl libglib2.0-bin file dpkg-dev
+    appstream lintian man-db poppler-utils
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

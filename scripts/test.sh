@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer. At the end it lists each run's slowest tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 jobs=$(nproc)
 
 # The ten slowest tests of the run in a build folder, from ctest's JUnit file.
@@ -24,12 +24,13 @@ PY
 rm -f build/Testing/junit.xml build-sanitize/Testing/junit.xml
 trap 'slowest_tests build; slowest_tests build-sanitize' EXIT
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPOMARI_BUILD_TESTS=ON -DPOMARI_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --output-junit "$PWD/build/Testing/junit.xml"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOMARI_SANITIZE=ON \
-  -DPOMARI_BUILD_BENCH=OFF >/dev/null
+  -DPOMARI_BUILD_TESTS=ON -DPOMARI_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
