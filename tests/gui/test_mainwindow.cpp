@@ -1291,6 +1291,16 @@ void TestMainWindow::aboutBox()
         }
         QVERIFY(hasVersion);
         QVERIFY(hasIcon);
+        // The source line, whole and below everything else.
+        auto *source = widget->findChild<QLabel *>(QStringLiteral("sourceLabel"));
+        QVERIFY(source);
+        QVERIFY(source->text().contains(QStringLiteral("日本食品標準成分表2020年版（八訂）")));
+        QVERIFY(widget->rect().contains(source->geometry()));
+        QVERIFY(source->height() >= source->heightForWidth(source->width()));
+        for (const QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child != source)
+                QVERIFY(child->geometry().bottom() < source->y());
+        }
         auto *ok = widget->findChild<QPushButton *>(QStringLiteral("okButton"));
         QVERIFY(ok);
         QCOMPARE(ok->text(), QStringLiteral("OK"));

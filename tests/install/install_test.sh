@@ -64,7 +64,8 @@ done
 catalog_files=(syupomari.txt syusai.txt hukusai.txt sirumono.txt)
 # The package's documentation and the software centre's listing.
 metainfo=metainfo/org.example.pomari.metainfo.xml
-package_files=(doc/pomari/copyright doc/pomari/changelog.gz man/man1/pomari.1.gz "$metainfo")
+package_files=(doc/pomari/copyright doc/pomari/changelog.gz doc/pomari/catalog-sources.md
+               man/man1/pomari.1.gz "$metainfo")
 
 # A real record file: breakfast on 2024-01-05 is パン.
 make_record() { # PATH
@@ -115,8 +116,13 @@ check_package_files() { # SHARE
     || fail "the copyright file has no contact or source"
   expect_eq "the copyright file's licence text (against LICENSE)" \
     "$(sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE")" \
-    "$(awk '/^License: Expat$/ { n++ } n == 2 && /^ / { print }' "$copyright" \
-       | sed -e 's/^ //' -e 's/^\.$//')"
+    "$(awk '/^License: Expat$/ { text = ""; next } /^ / { text = text $0 "\n" }
+            END { printf "%s", text }' "$copyright" | sed -e 's/^ //' -e 's/^\.$//')"
+  # The catalog's figures name their source, and the list of sources is there.
+  grep -qF '日本食品標準成分表2020年版（八訂）' "$copyright" \
+    || fail "the copyright file does not name the food composition tables"
+  cmp -s "$source/data/catalog/README.md" "$share/doc/pomari/catalog-sources.md" \
+    || fail "doc/pomari/catalog-sources.md is not data/catalog/README.md"
 
   # The changelog: gzip -9n, a Debian changelog whose newest entry is this
   # version.
@@ -410,6 +416,9 @@ test_deb() {
     libqt6core6 libc6; do
     grep -qE "(^|, )$field( |,|$)" <<<"$depends" || fail "Depends lacks $field: $depends"
   done
+  # A Wayland session runs the window natively when Qt's plugin is there.
+  grep -qE "(^|, )qt6-wayland( |,|$)" <<<"$(dpkg-deb --field "$deb" Recommends)" \
+    || fail "Recommends lacks qt6-wayland"
   for file in "${package_files[@]/#/usr/share/}"; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
   done
