@@ -93,6 +93,15 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     connect(&commands, &DocumentCommands::statusMessage, bar, showMessage);
     connect(&m_foodCommands, &FoodCommands::statusMessage, bar, showMessage);
     connect(m_view, &CPomariView::statusMessage, bar, showMessage);
+    // The note of the log before goes with it, but no message shown since.
+    connect(m_view, &CPomariView::recordRangeNote, bar,
+            [bar, shown = QString()](const QString &note) mutable {
+                if (!note.isEmpty())
+                    bar->showMessage(note);
+                else if (!shown.isEmpty() && bar->currentMessage() == shown)
+                    bar->clearMessage();
+                shown = note;
+            });
     connect(&m_foodCommands, &FoodCommands::catalogReloaded, m_view, &CPomariView::refresh);
     connect(&m_foodCommands, &FoodCommands::catalogReloaded, &m_overviewCommands,
             &OverviewCommands::refresh);

@@ -77,9 +77,7 @@ CPomariView::CPomariView(CPomariDoc &document, const FoodCatalog &catalog, EditH
     connect(&history, &EditHistory::dayChanging, this, &CPomariView::showDate);
     // A log opened on a day without records looks empty: say where they are.
     connect(&document, &CPomariDoc::logReplaced, this, [this] {
-        const QString note = recordRangeNote(m_document.log(), m_cursor.date());
-        if (!note.isEmpty())
-            emit statusMessage(note);
+        emit recordRangeNote(::recordRangeNote(m_document.log(), m_cursor.date()));
     });
     refresh();
 }

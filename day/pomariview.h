@@ -59,6 +59,9 @@ public slots:
 signals:
     // A note for the status bar.
     void statusMessage(const QString &text);
+    // Where the records of a log just opened are, when the day shown has
+    // none; empty when it has some or the log has none.
+    void recordRangeNote(const QString &note);
     // The day shown and its total, after every refresh.
     void dayShown(QDate date, qint64 total);
 

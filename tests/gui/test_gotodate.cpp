@@ -220,6 +220,19 @@ void TestGoToDate::openingSaysWhereTheRecordsAre()
     QVERIFY(rig.commands.openPath(m_file));
     QCOMPARE(rig.frame->statusBar()->currentMessage(), note);
 
+    // Another log with a record on the day shown: the note of the first goes.
+    const QString other = m_dir.filePath(QStringLiteral("other.pmr"));
+    MealLog otherLog;
+    otherLog.m_lunch.ReplaceMealList(shown.toString(u"yyyyMMdd"), {QStringLiteral("パン")});
+    QVERIFY(writeLog(other, otherLog));
+    QVERIFY(rig.commands.openPath(other));
+    QCOMPARE(rig.frame->statusBar()->currentMessage(), QString());
+    // A message of something else stays when the next log needs no note.
+    rig.frame->statusBar()->showMessage(QStringLiteral("ほかの知らせ"));
+    QVERIFY(rig.commands.openPath(other));
+    QCOMPARE(rig.frame->statusBar()->currentMessage(), QStringLiteral("ほかの知らせ"));
+    QVERIFY(rig.commands.openPath(m_file));
+
     // A new, empty log has nothing to point at.
     rig.frame->statusBar()->clearMessage();
     QTest::keyClick(rig.frame.get(), Qt::Key_N, Qt::ControlModifier);
