@@ -258,11 +258,13 @@ bool DocumentCommands::saveTo(const QString &path)
 }
 
 bool DocumentCommands::exportTo(const QString &title, const Prompts::FileType &type,
-                                const QString &proposed, const QByteArray &bytes)
+                                const QString &proposed,
+                                const std::function<QByteArray()> &makeBytes)
 {
     const QString path = Prompts::saveFileName(m_dialogParent, title, proposed, type);
     if (path.isEmpty())
         return false;
+    const QByteArray bytes = makeBytes();
     const FileStatus status = writeFileAtomically(
         path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); });
     if (!status.ok()) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class CPomariDoc;
@@ -60,10 +61,11 @@ public:
     void releaseLock() { m_lock.release(); }
 
     // Asks where to write an export of the log (title and type for the file
-    // dialog) and writes bytes there atomically; false when cancelled or
-    // failed (the user has been told why).
+    // dialog), then makes its bytes, only once a file is chosen, and writes
+    // them there atomically; false when cancelled or failed (the user has
+    // been told why).
     bool exportTo(const QString &title, const Prompts::FileType &type, const QString &proposed,
-                  const QByteArray &bytes);
+                  const std::function<QByteArray()> &makeBytes);
 
     // Where save as proposes to keep a log without a file: 食事記録.pmr in
     // the user's documents folder, or in the home folder when there is none.

@@ -74,7 +74,8 @@ void OverviewCommands::exportOverviewPdf()
     const OverviewSheet sheet = printedSheet();
     m_commands.exportTo(QStringLiteral("PDF に書き出す"),
                         {QStringLiteral("PDF ファイル (*.pdf)"), QStringLiteral("pdf")},
-                        QStringLiteral("集計 %1.pdf").arg(sheet.title), overviewPdf(sheet));
+                        QStringLiteral("集計 %1.pdf").arg(sheet.title),
+                        [&sheet] { return overviewPdf(sheet); });
 }
 
 void OverviewCommands::exportCsv()
@@ -88,7 +89,7 @@ void OverviewCommands::exportCsv()
                         {QStringLiteral("CSV ファイル (*.csv)"), QStringLiteral("csv")},
                         QStringLiteral("pomari-%1-%2.csv")
                             .arg(range.first.toString(u"yyyyMMdd"), range.last.toString(u"yyyyMMdd")),
-                        ::exportCsv(m_document.log(), m_catalog, range).bytes);
+                        [this, &range] { return ::exportCsv(m_document.log(), m_catalog, range).bytes; });
 }
 
 void OverviewCommands::refresh()
