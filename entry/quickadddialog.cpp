@@ -75,10 +75,9 @@ QuickAddDialog::QuickAddDialog(const FoodSearch &search, const MealLog &log, QDa
     m_portions = new QButtonGroup(this);
     for (int i = 0; i < int(std::size(kPortions)); ++i) {
         const int tenths = kPortions[i];
-        const QString factor = portionName(QString(), tenths);
         const QString keys = QStringLiteral("Alt+Shift+%1").arg(i + 1);
         auto *button = new QToolButton(this);
-        button->setText(tenths == 10 ? QStringLiteral("×1") : factor);
+        button->setText(QStringLiteral("×%1").arg(tenths / 10.0));
         button->setObjectName(QStringLiteral("quickAddPortion%1").arg(tenths));
         button->setAccessibleName(QStringLiteral("分量 %1 (%2)").arg(button->text(), keys));
         button->setToolTip(QStringLiteral("分量 %1 (%2)").arg(button->text(), keys));
