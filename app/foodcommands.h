@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
+#include "foodeditor.h"
+
 class CPomariDoc;
 class EditHistory;
 class FoodCatalog;
@@ -23,6 +27,11 @@ public:
                  QWidget *dialogParent);
 
     void editFoods();
+    // Registers a new food in the catalog's files as the food editor's 追加
+    // does, offering name in the editor's small dialog (category 副菜), and
+    // reads the catalog again; the name it got, or nullopt when the user
+    // cancelled or the files could not be read or saved (said in a box).
+    std::optional<QString> registerFood(const QString &name, QWidget *parent);
 
 signals:
     // The food editor saved the catalog and it was read again.
@@ -31,6 +40,12 @@ signals:
     void statusMessage(const QString &text);
 
 private:
+    // The editor's lists of the catalog in use, or nullopt when a file
+    // cannot be read (said in a box over parent).
+    std::optional<FoodEditor> readEditor(QWidget *parent) const;
+    // Reads the catalog again from dir, where it was just saved.
+    void reloadCatalog(const QString &dir, QWidget *parent);
+
     FoodCatalog &m_catalog;
     const CPomariDoc &m_document;
     EditHistory &m_history;

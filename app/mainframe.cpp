@@ -103,6 +103,9 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
                 shown = note;
             });
     connect(&m_foodCommands, &FoodCommands::catalogReloaded, m_view, &CPomariView::refresh);
+    m_view->setFoodRegistration([this](const QString &name, QWidget *parent) {
+        return m_foodCommands.registerFood(name, parent);
+    });
     connect(&m_foodCommands, &FoodCommands::catalogReloaded, &m_overviewCommands,
             &OverviewCommands::refresh);
     updateRecentFileActions();

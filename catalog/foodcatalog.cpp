@@ -374,17 +374,77 @@ std::optional<CatalogError> FoodCatalog::LoadFoodCatalog(const QString &dir)
     return std::nullopt;
 }
 
+std::optional<Portion> portionOf(QStringView name)
+{
+    // "×D" or "×D.D" after a name of at least one character.
+    const qsizetype sign = name.lastIndexOf(u'\u00D7');
+    if (sign < 1)
+        return std::nullopt;
+    const QStringView factor = name.sliced(sign + 1);
+    const auto digit = [&factor](qsizetype at) {
+        return factor[at] >= u'0' && factor[at] <= u'9' ? factor[at].unicode() - u'0' : -1;
+    };
+    int tenths = -1;
+    if (factor.size() == 1 && digit(0) >= 0)
+        tenths = digit(0) * 10;
+    else if (factor.size() == 3 && digit(0) >= 0 && factor[1] == u'.' && digit(2) >= 0)
+        tenths = digit(0) * 10 + digit(2);
+    if (tenths <= 0)
+        return std::nullopt;
+    return Portion{name.first(sign), tenths};
+}
+
+QString portionName(const QString &base, int tenths)
+{
+    if (tenths == 10)
+        return base;
+    const QString factor = tenths % 10 == 0
+                               ? QString::number(tenths / 10)
+                               : QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+    return base + u'\u00D7' + factor;
+}
+
+int portionValue(int value, int tenths)
+{
+    return int(std::min<qint64>((qint64(value) * tenths + 5) / 10, std::numeric_limits<int>::max()));
+}
+
 QString FoodCatalog::GetCalorieText(const QString &name)
 {
+    if (const std::optional<Food> food = findFood(name))
+        return food->calorieText;
     return m_calories[name].calorieText;
 }
 
-std::optional<Food> FoodCatalog::findFood(const QString &name) const
+std::optional<Food> FoodCatalog::listedFood(const QString &name) const
 {
     const auto it = m_calories.constFind(name);
     if (it == m_calories.constEnd() || it->category < 0)
         return std::nullopt;
     return *it;
+}
+
+std::optional<Food> FoodCatalog::findFood(const QString &name) const
+{
+    if (std::optional<Food> food = listedFood(name))
+        return food;
+    const std::optional<Portion> portion = portionOf(name);
+    if (!portion)
+        return std::nullopt;
+    std::optional<Food> food = listedFood(portion->base.toString());
+    if (!food)
+        return std::nullopt;
+    const int tenths = portion->tenths;
+    food->calories = portionValue(food->calories, tenths);
+    // A food without a figure stays without one.
+    if (!food->calorieText.isEmpty())
+        food->calorieText = QString::number(food->calories);
+    Nutrients &nutrients = food->nutrients;
+    for (std::optional<int> *grams :
+         {&nutrients.protein, &nutrients.fat, &nutrients.carbohydrate, &nutrients.salt})
+        if (*grams)
+            **grams = portionValue(**grams, tenths);
+    return food;
 }
 
 QString userCatalogDir()

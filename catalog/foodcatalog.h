@@ -47,6 +47,21 @@ struct Food
 // The value of a calorie text of digits: 0 when empty, capped at 2147483647.
 int calorieValue(QStringView calorieText);
 
+// A serving other than the catalog's own, recorded as the food's name and
+// "×N" (U+00D7), N from 0.1 to 9.9 with one decimal at most: "ごはん×1.5".
+struct Portion
+{
+    QStringView base;  // the food's name
+    int tenths = 10;   // N in tenths: 15 for ×1.5
+};
+// The portion a name records, or nullopt when it does not end in such "×N".
+std::optional<Portion> portionOf(QStringView name);
+// The name that records tenths of a serving of base; base itself for ×1.
+QString portionName(const QString &base, int tenths);
+// A serving's value (kcal, tenths of a gram) for tenths of a serving, to the
+// nearest unit with halves up, capped like calorieValue.
+int portionValue(int value, int tenths);
+
 // Why loading the catalog stopped, naming the file concerned.
 struct CatalogError
 {
@@ -75,11 +90,13 @@ public:
 
     // The item names of category 0 to 3, in file order.
     const ItemList &GetCategoryItems(int category) const;
-    // The calorie text of name; a name the catalog does not know gets an
-    // empty calorie text, which is remembered.
+    // The calorie text of name (findFood's); a name the catalog does not
+    // know gets an empty calorie text, which is remembered.
     QString GetCalorieText(const QString &name);
     // What the catalog's lines give for name, adding nothing: nullopt for a
-    // name that no list holds.
+    // name that no list holds. A name no list holds that records a portion
+    // of a listed food (portionOf) gives that food scaled: calories and
+    // nutrients rounded to the nearest unit, the calorie text its figure.
     std::optional<Food> findFood(const QString &name) const;
     qsizetype calorieEntryCount() const { return m_calories.size(); }
 
@@ -93,6 +110,8 @@ public:
 
 private:
     QString m_dir;
+
+    std::optional<Food> listedFood(const QString &name) const;
 
     // A load first lists each category's names, keeping the calorie text
     // of each line aside, then maps all the names at once.

@@ -125,11 +125,18 @@ void CPomariView::OnInput()
 
 void CPomariView::OnQuickAdd()
 {
-    const FoodSearch search(m_catalog);
+    FoodSearch search(m_catalog);
     const QDate day = m_cursor.date();
     QuickAddDialog dialog(search, m_document.log(), day,
                           defaultQuickAddMeal(day, QDateTime::currentDateTime()),
                           dayCaption(m_cursor) + QStringLiteral(" クイック入力"), window());
+    if (m_foodRegistration) {
+        dialog.setFoodRegistration([this, &search](const QString &name, QWidget *parent) {
+            const std::optional<QString> registered = m_foodRegistration(name, parent);
+            search = FoodSearch(m_catalog);
+            return registered;
+        });
+    }
     connect(&dialog, &QuickAddDialog::addRequested, this, [this, day](Meal meal, const QString &name) {
         const DayEntries before = m_document.log().day(CalendarCursor(day).GetDateKey());
         m_history.changeDay(day, before, withFoodAdded(before, meal, name),

@@ -3,6 +3,7 @@
 #include "calendarcursor.h"
 #include "daysummary.h"
 #include "foodcatalog.h"
+#include "quickadddialog.h"
 
 #include <QFont>
 #include <QWidget>
@@ -33,6 +34,12 @@ public:
     const CalendarCursor &cursor() const { return m_cursor; }
     // Shows date (within the cursor's range).
     void showDate(QDate date);
+    // How Quick add registers a food that nothing matches; it must reload
+    // the catalog the view holds.
+    void setFoodRegistration(QuickAddDialog::FoodRegistration registration)
+    {
+        m_foodRegistration = std::move(registration);
+    }
 
 public slots:
     // Shows the current summary; called whenever it may have changed.
@@ -74,6 +81,7 @@ private:
     CPomariDoc &m_document;
     const FoodCatalog &m_catalog;
     EditHistory &m_history;
+    QuickAddDialog::FoodRegistration m_foodRegistration;
     CalendarCursor m_cursor;
     PerMeal<QListWidget *> m_lists;
     QLabel *m_dateLabel;

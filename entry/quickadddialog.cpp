@@ -1,14 +1,17 @@
 #include "quickadddialog.h"
 
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -19,9 +22,16 @@ namespace {
 const char *const kMealButtonNames[kMealCount] = {"quickAddBreakfast", "quickAddLunch",
                                                   "quickAddDinner"};
 
-QString kcalText(const FoodSearch::Item &item)
+// The portions offered, in tenths, in the order of Alt+Shift+1..5.
+constexpr int kPortions[] = {5, 10, 15, 20, 30};
+
+// The row that offers to register the query, in place of a search index.
+constexpr qsizetype kNewFoodRow = -1;
+
+QString kcalText(const FoodSearch::Item &item, int tenths = 10)
 {
-    return item.calorieText.isEmpty() ? QString() : QString::number(item.calories);
+    return item.calorieText.isEmpty() ? QString()
+                                      : QString::number(portionValue(item.calories, tenths));
 }
 
 } // namespace
@@ -61,6 +71,25 @@ QuickAddDialog::QuickAddDialog(const FoodSearch &search, const MealLog &log, QDa
         connect(shortcut, &QShortcut::activated, this, [this, meal] { setMeal(meal); });
     }
     mealRow->addStretch();
+    // Alt+Shift+1..5 as Alt+1..3 above: at once, the focus left in the field.
+    m_portions = new QButtonGroup(this);
+    for (int i = 0; i < int(std::size(kPortions)); ++i) {
+        const int tenths = kPortions[i];
+        const QString keys = QStringLiteral("Alt+Shift+%1").arg(i + 1);
+        auto *button = new QToolButton(this);
+        button->setText(QStringLiteral("×%1").arg(tenths / 10.0));
+        button->setObjectName(QStringLiteral("quickAddPortion%1").arg(tenths));
+        button->setAccessibleName(QStringLiteral("分量 %1 (%2)").arg(button->text(), keys));
+        button->setToolTip(QStringLiteral("分量 %1 (%2)").arg(button->text(), keys));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        m_portions->addButton(button, tenths);
+        mealRow->addWidget(button);
+        auto *shortcut =
+            new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key(Qt::Key_1 + i)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, tenths] { setPortion(tenths); });
+    }
 
     m_results->setObjectName(QStringLiteral("quickAddResults"));
     m_results->setColumnCount(3);
@@ -78,15 +107,27 @@ QuickAddDialog::QuickAddDialog(const FoodSearch &search, const MealLog &log, QDa
     m_added->setFocusPolicy(Qt::NoFocus);
     m_added->setMaximumHeight(90);
 
+    // For the mouse: the keyboard closes it with Esc. It takes no focus, so
+    // that typing always goes to the field.
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton *close = buttons->button(QDialogButtonBox::Close);
+    close->setText(QStringLiteral("閉じる"));
+    close->setObjectName(QStringLiteral("quickAddClose"));
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setAutoDefault(false);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_query);
     layout->addLayout(mealRow);
     layout->addWidget(m_results, 1);
     layout->addWidget(new QLabel(QStringLiteral("この日に追加したもの"), this));
     layout->addWidget(m_added);
-    resize(460, 420);
+    layout->addWidget(buttons);
+    resize(460, 440);
 
     setMeal(meal);
+    setPortion(10);
     connect(m_query, &QLineEdit::textChanged, this, &QuickAddDialog::updateResults);
     m_query->setFocus();
 }
@@ -107,6 +148,17 @@ void QuickAddDialog::setMeal(Meal meal)
     m_mealButtons[meal]->setChecked(true);
 }
 
+void QuickAddDialog::setFoodRegistration(FoodRegistration registration)
+{
+    m_registration = std::move(registration);
+    updateResults();
+}
+
+void QuickAddDialog::setPortion(int tenths)
+{
+    m_portions->button(tenths)->setChecked(true);
+}
+
 void QuickAddDialog::updateResults()
 {
     const QString query = m_query->text();
@@ -123,7 +175,15 @@ void QuickAddDialog::updateResults()
         row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         rows.append(row);
     }
+    if (rows.isEmpty() && !query.trimmed().isEmpty() && m_registration) {
+        auto *row = new QTreeWidgetItem(
+            QStringList{QStringLiteral("「%1」を新しい食品として登録...").arg(query.trimmed())});
+        row->setData(0, Qt::UserRole, kNewFoodRow);
+        rows.append(row);
+    }
     m_results->addTopLevelItems(rows);
+    for (QTreeWidgetItem *row : std::as_const(rows))
+        row->setFirstColumnSpanned(row->data(0, Qt::UserRole).value<qsizetype>() == kNewFoodRow);
     if (!rows.isEmpty())
         m_results->setCurrentItem(rows.first());
 }
@@ -134,16 +194,41 @@ void QuickAddDialog::addCurrent()
     if (!row)
         return;
     const qsizetype index = row->data(0, Qt::UserRole).value<qsizetype>();
-    const FoodSearch::Item &item = m_search.item(index);
+    if (index == kNewFoodRow)
+        registerQuery();
+    else
+        addFood(m_search.item(index).name);
+}
+
+void QuickAddDialog::registerQuery()
+{
+    const std::optional<QString> registered = m_registration(m_query->text().trimmed(), this);
+    // The search now lists the new food, at an index of its own.
+    m_eaten = m_search.countEaten(m_log);
+    if (registered)
+        addFood(*registered);
+    // Typing goes on here once the form and any message have closed.
+    activateWindow();
+    m_query->setFocus();
+}
+
+void QuickAddDialog::addFood(const QString &name)
+{
+    const int tenths = m_portions->checkedId();
+    const QString recorded = portionName(name, tenths);
     const Meal chosen = meal();
-    emit addRequested(chosen, item.name);
-    ++m_eaten[size_t(index)];
-    m_addedItems.append(index);
-    const QString kcal = kcalText(item);
-    m_added->addItem(mealLabel(chosen) + QStringLiteral("　") + item.name
+    emit addRequested(chosen, recorded);
+    m_addedNames.append(recorded);
+    QString kcal;
+    if (const qsizetype index = m_search.indexOf(name); index >= 0) {
+        ++m_eaten[size_t(index)];
+        kcal = kcalText(m_search.item(index), tenths);
+    }
+    m_added->addItem(mealLabel(chosen) + QStringLiteral("　") + recorded
                      + (kcal.isEmpty() ? QString() : QStringLiteral(" ") + kcal
                                                           + QStringLiteral(" kcal")));
     m_added->scrollToBottom();
+    setPortion(10);
     if (m_query->text().isEmpty())
         updateResults();
     else
@@ -153,10 +238,11 @@ void QuickAddDialog::addCurrent()
 
 bool QuickAddDialog::undoLastAdd()
 {
-    if (m_addedItems.isEmpty())
+    if (m_addedNames.isEmpty())
         return false;
     emit undoLastAddRequested();
-    --m_eaten[size_t(m_addedItems.takeLast())];
+    if (const qsizetype index = m_search.indexOf(m_addedNames.takeLast()); index >= 0)
+        --m_eaten[size_t(index)];
     delete m_added->takeItem(m_added->count() - 1);
     if (m_query->text().isEmpty())
         updateResults();
@@ -169,7 +255,7 @@ bool QuickAddDialog::eventFilter(QObject *watched, QEvent *event)
     // there is one to take back.
     if (watched == m_query
         && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
-        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo) && !m_addedItems.isEmpty()) {
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo) && !m_addedNames.isEmpty()) {
         if (event->type() == QEvent::ShortcutOverride)
             event->accept();
         else

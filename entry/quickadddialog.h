@@ -5,6 +5,10 @@
 #include <QDate>
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
@@ -13,9 +17,11 @@ class QTreeWidget;
 // Quick add: type part of a food's name, pick it with Up/Down, and Enter
 // asks for it to be added to the chosen meal at once; the field clears for
 // the next food. With the field empty the list offers the user's usual
-// foods for the meal. Ctrl+Z takes back the last food added here. Adding
-// and taking back are left to whoever handles addRequested and
-// undoLastAddRequested.
+// foods for the meal. Alt+Shift+1..5 choose the portion of the next food
+// (×0.5, ×1, ×1.5, ×2, ×3); it goes back to ×1 once a food is added. When
+// nothing matches, a row offers to register the query as a new food.
+// Ctrl+Z takes back the last food added here. Adding and taking back are
+// left to whoever handles addRequested and undoLastAddRequested.
 class QuickAddDialog : public QDialog
 {
     Q_OBJECT
@@ -31,6 +37,14 @@ public:
 
     Meal meal() const;
 
+    // Registers a new food, offering name for it, and gives the name it
+    // was registered under; nullopt when it was not. The search the dialog
+    // holds covers the new food when this returns.
+    using FoodRegistration =
+        std::function<std::optional<QString>(const QString &name, QWidget *parent)>;
+    // Without one, no row offers to register a food.
+    void setFoodRegistration(FoodRegistration registration);
+
 signals:
     void addRequested(Meal meal, const QString &name);
     // The food added last by addRequested is to be taken back.
@@ -42,7 +56,12 @@ protected:
 private:
     void setMeal(Meal meal);
     void updateResults();
+    // Adds the highlighted food, or registers the query where that row is.
     void addCurrent();
+    // Adds name in the chosen portion.
+    void addFood(const QString &name);
+    void registerQuery();
+    void setPortion(int tenths);
     // Takes back the last food added here; false when there is none.
     bool undoLastAdd();
 
@@ -50,10 +69,12 @@ private:
     const MealLog &m_log;
     QDate m_day;
     FoodSearch::EatenCounts m_eaten;
-    // The search items added here, in order, for undoLastAdd.
-    QList<qsizetype> m_addedItems;
+    FoodRegistration m_registration;
+    // The names added here, as recorded, in order, for undoLastAdd.
+    QStringList m_addedNames;
     QLineEdit *m_query;
     PerMeal<QRadioButton *> m_mealButtons;
+    QButtonGroup *m_portions;
     QTreeWidget *m_results;
     QListWidget *m_added;
 };

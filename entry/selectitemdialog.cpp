@@ -5,6 +5,7 @@
 #include "shownitem.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -23,6 +24,7 @@ CSelectItemDialog::CSelectItemDialog(const FoodCatalog &catalog, QWidget *parent
     // select one, so the edit field gets no completion and no matching.
     m_categoryCombo->setCompleter(nullptr);
     disconnect(m_categoryCombo->lineEdit(), &QLineEdit::editingFinished, m_categoryCombo, nullptr);
+    m_itemListBox->installEventFilter(this);
     connect(form.control<QPushButton>(QStringLiteral("okButton")), &QPushButton::clicked, this,
             &CSelectItemDialog::accept);
     connect(form.control<QPushButton>(QStringLiteral("cancelButton")), &QPushButton::clicked,
@@ -62,6 +64,23 @@ void CSelectItemDialog::OnCbnSelchangeCategory()
         m_itemListBox->addItem(row);
     }
     m_itemListBox->clearSelection();
+}
+
+bool CSelectItemDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list's current row is the first one before anything is selected,
+    // so Down would step past it: with nothing selected, Down and Home
+    // select the first row.
+    if (watched == m_itemListBox && event->type() == QEvent::KeyPress
+        && m_itemListBox->selectedItems().isEmpty() && m_itemListBox->count() > 0) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Home)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            m_itemListBox->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CSelectItemDialog::accept()

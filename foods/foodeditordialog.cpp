@@ -281,11 +281,17 @@ void FoodEditorDialog::updateButtons()
 bool FoodEditorDialog::askFood(const QString &title, int &category, QString &name,
                                QString &calorieText, qsizetype row, bool chooseCategory)
 {
+    return ::askFood(m_editor, title, category, name, calorieText, row, chooseCategory, this);
+}
+
+bool askFood(const FoodEditor &editor, const QString &title, int &category, QString &name,
+             QString &calorieText, qsizetype row, bool chooseCategory, QWidget *parent)
+{
     FoodDialog dialog(title, category, name, calorieText, chooseCategory,
-                      [this, row](int chosen, const QString &newName, const QString &newCalories) {
-                          return m_editor.check(chosen, newName, newCalories, row);
+                      [&editor, row](int chosen, const QString &newName, const QString &newCalories) {
+                          return editor.check(chosen, newName, newCalories, row);
                       },
-                      this);
+                      parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     category = dialog.category();

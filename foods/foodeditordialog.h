@@ -11,6 +11,12 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
+// Asks for a food in the editor's small dialog until editor's checks pass
+// (row: the food being edited in category, -1 for a new one; the category
+// is fixed unless chooseCategory); false when the user cancels.
+bool askFood(const FoodEditor &editor, const QString &title, int &category, QString &name,
+             QString &calorieText, qsizetype row, bool chooseCategory, QWidget *parent);
+
 // 食品の登録と編集: the four catalog lists as tabs, and 未登録 for the
 // log's foods the lists do not know. OK saves the changed files; the
 // dialog closes only when they are saved. Renaming, removing or changing

@@ -70,6 +70,15 @@ FoodSearch::FoodSearch(const FoodCatalog &catalog)
     }
 }
 
+qsizetype FoodSearch::indexOf(const QString &name) const
+{
+    const qsizetype index = m_index.value(name, -1);
+    if (index >= 0)
+        return index;
+    const std::optional<Portion> portion = portionOf(name);
+    return portion ? m_index.value(portion->base.toString(), -1) : -1;
+}
+
 FoodSearch::EatenCounts FoodSearch::countEaten(const MealLog &log) const
 {
     EatenCounts counts(m_items.size(), 0);

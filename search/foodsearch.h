@@ -50,8 +50,9 @@ public:
 
     qsizetype size() const { return qsizetype(m_items.size()); }
     const Item &item(qsizetype index) const { return m_items[size_t(index)]; }
-    // The index of name, or -1 for a name no list holds.
-    qsizetype indexOf(const QString &name) const { return m_index.value(name, -1); }
+    // The index of name, or of the food a portion of it records
+    // (ごはん×1.5, see portionOf); -1 for a name no list holds.
+    qsizetype indexOf(const QString &name) const;
 
     // How many times each food appears in the log, all meals and days.
     EatenCounts countEaten(const MealLog &log) const;

@@ -496,6 +496,83 @@ TEST(CatalogLookup, FindFoodGivesNumbersAndCategoryWithoutAdding)
     EXPECT_EQ(catalog.findFood(QStringLiteral("ケーキ")), std::nullopt);
 }
 
+// A name the catalog does not hold that ends in ×N is N servings of the
+// food before it; every other name is looked up as it is.
+TEST(CatalogLookup, PortionsScaleTheirFood)
+{
+    FoodCatalog catalog;
+    ASSERT_TRUE(catalog.loadFromContents({QByteArray("ごはん:252\nパン:\n"),
+                                          QByteArray("卵焼き×2:160\n卵焼き:90\n"),
+                                          QByteArray("漬物:7\n"), QByteArray()}));
+    // Nutrients come from the catalog lines; set here for the one food.
+    catalog.m_calories[QStringLiteral("ごはん")].nutrients = {38, 5, 556, std::nullopt};
+    const struct
+    {
+        const char *name;
+        std::optional<Food> food;
+    } cases[] = {
+        {"ごはん×1.5", Food{QStringLiteral("378"), 378, 0, {57, 8, 834, std::nullopt}}},
+        {"ごはん×0.5", Food{QStringLiteral("126"), 126, 0, {19, 3, 278, std::nullopt}}},
+        {"ごはん×2", Food{QStringLiteral("504"), 504, 0, {76, 10, 1112, std::nullopt}}},
+        {"ごはん×9.9", Food{QStringLiteral("2495"), 2495, 0, {376, 50, 5504, std::nullopt}}},
+        {"ごはん×0.1", Food{QStringLiteral("25"), 25, 0, {4, 1, 56, std::nullopt}}},
+        // 7 × 0.5 = 3.5 and 7 × 1.5 = 10.5: halves round up.
+        {"漬物×0.5", Food{QStringLiteral("4"), 4, 2, {}}},
+        {"漬物×1.5", Food{QStringLiteral("11"), 11, 2, {}}},
+        {"漬物×0.1", Food{QStringLiteral("1"), 1, 2, {}}},
+        // A food without a figure stays without one.
+        {"パン×2", Food{QString(), 0, 0, {}}},
+        // The catalog's own name wins over reading it as a portion.
+        {"卵焼き×2", Food{QStringLiteral("160"), 160, 1, {}}},
+        {"卵焼き×3", Food{QStringLiteral("270"), 270, 1, {}}},
+        {"卵焼き×2×1.5", Food{QStringLiteral("240"), 240, 1, {}}},
+        {"ごはん×10", std::nullopt},
+        {"ごはん×0", std::nullopt},
+        {"ごはん×0.0", std::nullopt},
+        {"ごはん×1.55", std::nullopt},
+        {"ごはん×.5", std::nullopt},
+        {"ごはん×1.", std::nullopt},
+        {"ごはん×02", std::nullopt},
+        {"ごはん×-1", std::nullopt},
+        {"ごはん×", std::nullopt},
+        {"×1.5", std::nullopt},
+        {"ケーキ×1.5", std::nullopt},
+        {"ごはん ×2", std::nullopt},
+        // Only U+00D7 counts: not a Latin x, nor a full-width one.
+        {"ごはんx2", std::nullopt},
+        {"ごはんｘ2", std::nullopt},
+        {"ごはん✕2", std::nullopt},
+        {"ごはん×２", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(catalog.findFood(name), c.food);
+        EXPECT_EQ(catalog.GetCalorieText(name), c.food ? c.food->calorieText : QString());
+    }
+}
+
+TEST(CatalogLookup, PortionNamesReadBack)
+{
+    const QString rice = QStringLiteral("ごはん");
+    const struct
+    {
+        int tenths;
+        const char *name;
+    } cases[] = {{5, "ごはん×0.5"}, {10, "ごはん"}, {15, "ごはん×1.5"}, {20, "ごはん×2"}, {30, "ごはん×3"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = portionName(rice, c.tenths);
+        EXPECT_EQ(name, QString::fromUtf8(c.name));
+        if (c.tenths != 10) {
+            const std::optional<Portion> portion = portionOf(name);
+            ASSERT_TRUE(portion);
+            EXPECT_EQ(portion->base, rice);
+            EXPECT_EQ(portion->tenths, c.tenths);
+        }
+    }
+}
+
 // --- Where the files are found ------------------------------------------------------------
 
 // Switches the current folder and restores it.

@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"StartOfNameBeforeMostEaten", QStringLiteral("ハンバーグ"),
                  names({u"チーズハンバーグ", u"チーズハンバーグ"}),
                  names({u"ハンバーグ", u"チーズハンバーグ"})},
+        // A portion recorded as ×N counts as eaten of its food.
+        FindCase{"PortionsCountAsTheirFood", QStringLiteral("味噌"),
+                 names({u"豆腐の味噌汁×1.5", u"豆腐の味噌汁×2", u"わかめの味噌汁"}),
+                 names({u"豆腐の味噌汁", u"わかめの味噌汁", u"さばの味噌煮"})},
         FindCase{"NoMatch", QStringLiteral("ぴざ"), {}, {}}),
     [](const ::testing::TestParamInfo<FindCase> &info) { return std::string(info.param.name); });
 

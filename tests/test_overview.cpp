@@ -215,6 +215,21 @@ INSTANTIATE_TEST_SUITE_P(
                       342.0,
                       0,
                       {{q("ケーキ"), 2}, {q("漬物"), 2}}},
+        // ×N is N servings of a food the catalog knows, in its category.
+        AggregateCase{"PortionsCountTheirServings",
+                      [] {
+                          return makeLog({{"20261213", {q("ごはん×1.5"), q("ケーキ×2")}}}, {},
+                                         {{"20261213", {q("ごはん×0.5"), q("鮭の塩焼き×2"),
+                                                        q("おひたし×1.5"), q("おひたし"),
+                                                        q("みそ汁")}}});
+                      },
+                      kDecemberWeek,
+                      {{QDate(2026, 12, 13), 378, 0, 466, "——◎"}},
+                      7,
+                      844,
+                      844.0,
+                      1,
+                      {{q("ケーキ×2"), 1}}},
         AggregateCase{"EmptyListsAndOtherDaysLeftOut",
                       [] {
                           return makeLog({{"20261212", {q("ごはん")}}, {"20261215", {}}},

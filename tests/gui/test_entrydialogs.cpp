@@ -121,6 +121,8 @@ private slots:
     void pickerCancel();
     void pickerDoubleClickOnlySelects();
     void pickerTabOrder();
+    void pickerKeyboardReachesEveryRow_data();
+    void pickerKeyboardReachesEveryRow();
     void pickerToolTipsShowCalories_data();
     void pickerToolTipsShowCalories();
 
@@ -412,6 +414,61 @@ void TestEntryDialogs::pickerTabOrder()
     QCOMPARE(order, (QStringList{QStringLiteral("categoryCombo"), QStringLiteral("itemList"),
                                  QStringLiteral("okButton"), QStringLiteral("cancelButton"),
                                  QStringLiteral("categoryCombo")}));
+}
+
+// Tabbed into, the list's first row is reached with the keyboard too; Enter
+// with nothing selected still asks for an item.
+void TestEntryDialogs::pickerKeyboardReachesEveryRow_data()
+{
+    QTest::addColumn<QList<int>>("keys");  // in the list, before the last Enter
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("Down, the first row") << QList<int>{Qt::Key_Down} << 0 << kStaples[0];
+    QTest::newRow("Home, the first row") << QList<int>{Qt::Key_Home} << 0 << kStaples[0];
+    QTest::newRow("Down twice, the second") << QList<int>{Qt::Key_Down, Qt::Key_Down} << 0
+                                            << kStaples[1];
+    QTest::newRow("Down and Up, the first") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+                                            << 0 << kStaples[0];
+    QTest::newRow("End, the last") << QList<int>{Qt::Key_End} << 0 << kStaples[3];
+    QTest::newRow("Enter before a choice asks, then Down")
+        << QList<int>{Qt::Key_Return, Qt::Key_Down} << 1 << kStaples[0];
+}
+
+void TestEntryDialogs::pickerKeyboardReachesEveryRow()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, messages);
+    QFETCH(QString, chosen);
+
+    CSelectItemDialog picker(m_catalog);
+    int asked = 0;
+    int result = -1;
+    GUITEST_EXEC_MODAL(result, picker, [&](QWidget *dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto *combo = part<QComboBox>(dialog, "categoryCombo");
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Tab);
+        QListWidget *itemList = list(dialog, "itemList");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(itemList));
+        for (const int key : keys) {
+            if (key != Qt::Key_Return) {
+                QTest::keyClick(itemList, Qt::Key(key));
+                continue;
+            }
+            ModalExpectation message(QStringLiteral("selectItemMessage"), [&](QWidget *box) {
+                ++asked;
+                acceptSelectItemMessage(box);
+            });
+            QTest::keyClick(itemList, Qt::Key_Return);
+            GUITEST_FINISH_MODAL(message);
+        }
+        QCOMPARE(itemList->selectedItems().size(), 1);
+        QTest::keyClick(itemList, Qt::Key_Return);
+    });
+    QCOMPARE(asked, messages);
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(picker.m_selection, chosen);
 }
 
 void TestEntryDialogs::pickerToolTipsShowCalories_data()

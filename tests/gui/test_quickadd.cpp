@@ -3,16 +3,24 @@
 
 #include "guitestsupport.h"
 
+#include "../filefixture.h"
+#include "askedquestions.h"
 #include "pomariapp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoStack>
 
@@ -22,6 +30,24 @@ namespace {
 
 // A past day, so the dialog starts on 朝食 whatever the clock says.
 const QDate kDay(2026, 12, 15);
+
+const QString kRice = QStringLiteral("ごはん（茶碗1杯）");
+const QString kSnack = QStringLiteral("おやつ");
+
+// The bytes of the four catalog files in dir, by category.
+QList<QByteArray> catalogBytes(const QString &dir)
+{
+    QList<QByteArray> files;
+    for (const QString &name : FoodCatalog::fileNames())
+        files.append(readBytes(QDir(dir).filePath(name)));
+    return files;
+}
+
+QToolButton *portionButton(QWidget *dialog, int tenths)
+{
+    return dialog->findChild<QToolButton *>(QStringLiteral("quickAddPortion%1").arg(tenths));
+}
+
 
 } // namespace
 
@@ -38,8 +64,13 @@ private slots:
     void typicalDayByKeyboard();
     void quickAddOptionOpensItOnToday();
     void ctrlZTakesBackTheLastFoodAdded();
+    void newFoodAndPortionAreKeptThroughSaveAndReopen();
+    void failedRegistrationAddsNothing();
+    void mouseChoosesThePortionAndCloses();
 
 private:
+    // Opens Quick add with Ctrl+K and runs handler in it.
+    void runQuickAdd(const ModalExpectation::Handler &handler);
     // Sends one key to the widget with the focus, as the keyboard does, and
     // counts it.
     void key(Qt::Key code, Qt::KeyboardModifiers modifiers = {});
@@ -87,6 +118,17 @@ void TestQuickAdd::type(const QString &text)
         ++m_keys;
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+void TestQuickAdd::runQuickAdd(const ModalExpectation::Handler &handler)
+{
+    ModalExpectation quickAdd(QStringLiteral("quickAddDialog"), [&](QWidget *dialog) {
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget *>(dialog->findChild<QLineEdit *>(QStringLiteral("quickAddQuery"))));
+        handler(dialog);
+    });
+    QTest::keyClick(m_rig->frame.get(), Qt::Key_K, Qt::ControlModifier);
+    GUITEST_FINISH_MODAL(quickAdd);
 }
 
 void TestQuickAdd::commandFollowsTodayInTheMenuAndNextDayOnTheBar()
@@ -293,6 +335,182 @@ void TestQuickAdd::quickAddOptionOpensItOnToday()
     QCOMPARE(foods, 1);
     app.document()->SetModifiedFlag(false);
     app.ExitInstance(0);
+}
+
+// A portion and a food the catalog lacked, both by keyboard: the new food
+// goes into the user's catalog as the food editor writes it, the log keeps
+// both names, and they count the same after the log is reopened.
+void TestQuickAdd::newFoodAndPortionAreKeptThroughSaveAndReopen()
+{
+    const QString installed = installedCatalogDir();
+    const QString user = userCatalogDir();
+    // The sandbox's home, never the user's.
+    QVERIFY2(QDir::homePath().startsWith(QDir::tempPath()) && user.startsWith(QDir::homePath()),
+             qPrintable(user));
+    QVERIFY(!QFile::exists(user));
+    const auto removeCopy = qScopeGuard([&] { QDir(user).removeRecursively(); });
+    const QList<QByteArray> shipped = catalogBytes(installed);
+    m_rig = std::make_unique<MainWindowRig>(kDay, installed);
+    QVERIFY(m_rig->catalogLoaded && m_rig->showActive());
+    MainWindowRig &rig = *m_rig;
+    QUndoStack &stack = rig.history.stack();
+    const QString largerRice = kRice + QStringLiteral("×1.5");
+    const QStringList bothShown{largerRice + QStringLiteral("(378kcal)"),
+                                kSnack + QStringLiteral("(150kcal)")};
+
+    runQuickAdd([&](QWidget *dialog) {
+        auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("quickAddQuery"));
+        auto *results = dialog->findChild<QTreeWidget *>(QStringLiteral("quickAddResults"));
+        auto *added = dialog->findChild<QListWidget *>(QStringLiteral("quickAddAdded"));
+        QVERIFY(results && added && portionButton(dialog, 15));
+        type(QStringLiteral("ごは"));
+        QCOMPARE(results->currentItem()->text(0), kRice);
+        key(Qt::Key_3, Qt::AltModifier | Qt::ShiftModifier);
+        QVERIFY(portionButton(dialog, 15)->isChecked());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(query));
+        key(Qt::Key_Return);
+        QCOMPARE(rig.viewEntries("breakfastList"), bothShown.first(1));
+        QCOMPARE(added->item(0)->text(), QStringLiteral("朝食　") + largerRice + QStringLiteral(" 378 kcal"));
+        // The next food is one serving again.
+        QVERIFY(portionButton(dialog, 10)->isChecked());
+
+        type(kSnack);
+        QCOMPARE(results->topLevelItemCount(), 1);
+        QCOMPARE(results->currentItem()->text(0), QStringLiteral("「おやつ」を新しい食品として登録..."));
+        ModalExpectation form(QStringLiteral("foodDialog"), [&](QWidget *food) {
+            QCOMPARE(food->windowTitle(), QStringLiteral("新しい食品の登録"));
+            QCOMPARE(food->findChild<QLineEdit *>(QStringLiteral("nameEdit"))->text(), kSnack);
+            QCOMPARE(food->findChild<QComboBox *>(QStringLiteral("categoryCombo"))->currentText(),
+                     QStringLiteral("副菜"));
+            QTRY_COMPARE(QApplication::focusWidget(),
+                         static_cast<QWidget *>(food->findChild<QLineEdit *>(QStringLiteral("calorieEdit"))));
+            type(QStringLiteral("150"));
+            key(Qt::Key_Return);
+        });
+        key(Qt::Key_Return);
+        GUITEST_FINISH_MODAL(form);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(query));
+        QCOMPARE(rig.viewEntries("breakfastList"), bothShown);
+        QCOMPARE(added->count(), 2);
+        QCOMPARE(stack.count(), 2);
+
+        // Taken back, the food leaves the day but stays in the catalog,
+        // and the search finds it from now on.
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(rig.viewEntries("breakfastList"), bothShown.first(1));
+        QCOMPARE(stack.index(), 1);
+        type(kSnack);
+        QCOMPARE(results->topLevelItemCount(), 1);
+        QCOMPARE(results->currentItem()->text(0), kSnack);
+        QCOMPARE(results->currentItem()->text(1), QStringLiteral("副菜"));
+        QCOMPARE(results->currentItem()->text(2), QStringLiteral("150"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    });
+    QCOMPARE(rig.viewEntries("breakfastList"), bothShown);
+    QCOMPARE(rig.viewText("totalLabel"), QStringLiteral("合計カロリー：528 kcal"));
+
+    // The installed catalog is copied to the user's folder with the food
+    // added at the end of 副菜, as the food editor saves it.
+    QCOMPARE(catalogBytes(installed), shipped);
+    QList<QByteArray> expected = shipped;
+    expected[2] += QStringLiteral("おやつ:150\n").toUtf8();
+    QCOMPARE(catalogBytes(user), expected);
+
+    const QString saved = m_dir.filePath(QStringLiteral("portions.pmr"));
+    QVERIFY(rig.document.OnSaveDocument(saved).ok());
+    QVERIFY(readBytes(saved).startsWith(le32(1) + recordText(QStringLiteral("20261215")) + le32(2)
+                                        + recordText(largerRice) + recordText(kSnack)));
+    m_rig = std::make_unique<MainWindowRig>(kDay, findCatalogDir());
+    QCOMPARE(m_rig->catalog.directory(), user);
+    QVERIFY(m_rig->document.OnOpenDocument(saved).ok());
+    QCOMPARE(m_rig->viewEntries("breakfastList"), bothShown);
+    QCOMPARE(m_rig->viewText("totalLabel"), QStringLiteral("合計カロリー：528 kcal"));
+}
+
+// A catalog that cannot be saved: the food editor's message, and neither
+// the log nor the catalog changes.
+void TestQuickAdd::failedRegistrationAddsNothing()
+{
+    const QString dir = m_dir.filePath(QStringLiteral("catalog"));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(writeCatalog(dir));
+    m_rig = std::make_unique<MainWindowRig>(kDay, dir);
+    QVERIFY(m_rig->catalogLoaded && m_rig->showActive());
+    const auto dropAnswers = qScopeGuard([] { dropScript(); });
+    runQuickAdd([&](QWidget *dialog) {
+        auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("quickAddQuery"));
+        auto *added = dialog->findChild<QListWidget *>(QStringLiteral("quickAddAdded"));
+        type(kSnack);
+        ModalExpectation form(QStringLiteral("foodDialog"), [&](QWidget *food) {
+            QTRY_COMPARE(QApplication::focusWidget(),
+                         static_cast<QWidget *>(food->findChild<QLineEdit *>(QStringLiteral("calorieEdit"))));
+            type(QStringLiteral("150"));
+            // The folder goes away between reading and saving the files.
+            QVERIFY(QDir(dir).removeRecursively());
+            Prompts::setNextAnswers({QMessageBox::Ok});
+            key(Qt::Key_Return);
+            QTRY_VERIFY(!food->isVisible());
+        });
+        key(Qt::Key_Return);
+        GUITEST_FINISH_MODAL(form);
+        QStringList texts;
+        QCOMPARE(takeAskedNames(&texts), QStringList{QStringLiteral("warningBox")});
+        QVERIFY2(texts.value(0).endsWith(QStringLiteral("に保存できませんでした。ファイルは変更していません。")),
+                 qPrintable(texts.value(0)));
+        QCOMPARE(added->count(), 0);
+        QCOMPARE(query->text(), kSnack);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(query));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    });
+    QVERIFY(m_rig->document.log() == MealLog());
+    QCOMPARE(m_rig->history.stack().count(), 0);
+    QVERIFY(!m_rig->catalog.findFood(kSnack));
+    QVERIFY(!QFile::exists(dir));
+    QVERIFY(!QFile::exists(userCatalogDir()));
+}
+
+// Without the keyboard: a portion button, a double-click and 閉じる.
+void TestQuickAdd::mouseChoosesThePortionAndCloses()
+{
+    runQuickAdd([&](QWidget *dialog) {
+        auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("quickAddQuery"));
+        auto *results = dialog->findChild<QTreeWidget *>(QStringLiteral("quickAddResults"));
+        const struct
+        {
+            int tenths;
+            const char *text;
+            const char *keys;
+        } portions[] = {{5, "×0.5", "Alt+Shift+1"}, {10, "×1", "Alt+Shift+2"}, {15, "×1.5", "Alt+Shift+3"},
+                        {20, "×2", "Alt+Shift+4"}, {30, "×3", "Alt+Shift+5"}};
+        for (const auto &portion : portions) {
+            QToolButton *button = portionButton(dialog, portion.tenths);
+            QVERIFY2(button, portion.text);
+            QCOMPARE(button->text(), QString::fromUtf8(portion.text));
+            QCOMPARE(button->accessibleName(),
+                     QStringLiteral("分量 %1 (%2)").arg(QString::fromUtf8(portion.text), QLatin1String(portion.keys)));
+            QVERIFY(button->isVisible());
+        }
+        type(QStringLiteral("ごは"));
+        QTest::mouseClick(portionButton(dialog, 5), Qt::LeftButton);
+        QVERIFY(portionButton(dialog, 5)->isChecked());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(query));
+        QTreeWidgetItem *rice = results->currentItem();
+        QCOMPARE(rice->text(0), kRice);
+        const QPoint at = results->visualItemRect(rice).center();
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(m_rig->viewEntries("breakfastList"), QStringList{kRice + QStringLiteral("×0.5(126kcal)")});
+
+        auto *close = dialog->findChild<QPushButton *>(QStringLiteral("quickAddClose"));
+        QVERIFY(close && close->isVisible());
+        QCOMPARE(close->text(), QStringLiteral("閉じる"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+    });
+    QCOMPARE(m_rig->history.stack().count(), 1);
 }
 
 QTEST_MAIN(TestQuickAdd)
