@@ -41,7 +41,7 @@ private:
     // Asks for a food in the small dialog until its checks pass; false
     // when the user cancels.
     bool askFood(const QString &title, int &category, QString &name, QString &calorieText,
-                 qsizetype row, bool chooseCategory);
+                 Nutrients &nutrients, qsizetype row, bool chooseCategory);
 
     void addFood();
     void editFood();
