@@ -51,10 +51,11 @@ std::optional<QString> FoodCommands::registerFood(const QString &name, QWidget *
     int category = 2;  // 副菜: what an unlisted food most often is
     QString newName = name;
     QString calorieText;
-    if (!askFood(*editor, QStringLiteral("新しい食品の登録"), category, newName, calorieText, -1,
-                 true, parent))
+    Nutrients nutrients;
+    if (!askFood(*editor, QStringLiteral("新しい食品の登録"), category, newName, calorieText,
+                 nutrients, -1, true, parent))
         return std::nullopt;
-    editor->add(category, newName, calorieText);
+    editor->add(category, newName, calorieText, nutrients);
     const FoodEditor::SaveResult result = editor->save(installedCatalogDir(), userCatalogDir());
     if (result.error) {
         Prompts::warn(parent, catalogSaveFailedMessage(*result.error));

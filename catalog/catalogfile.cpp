@@ -30,10 +30,65 @@ QByteArray foodLine(const CatalogFood &food)
 {
     if (!food.line.isEmpty())
         return food.line;
-    return food.name.toUtf8() + ':' + food.calorieText.toUtf8();
+    QByteArray line = food.name.toUtf8() + ':' + food.calorieText.toUtf8();
+    const NutrientTexts texts = nutrientTexts(food.nutrients);
+    if (std::any_of(texts.begin(), texts.end(), [](const QString &text) { return !text.isEmpty(); })) {
+        for (const QString &text : texts)
+            line += ':' + text.toUtf8();
+    }
+    return line;
+}
+
+struct NutrientField
+{
+    const char16_t *label;
+    int maxTenths;
+};
+
+constexpr std::array<NutrientField, 4> kNutrientFields = {{{u"たんぱく質", kMaxGramsTenths},
+                                                           {u"脂質", kMaxGramsTenths},
+                                                           {u"炭水化物", kMaxGramsTenths},
+                                                           {u"食塩相当量", kMaxSaltTenths}}};
+
+std::array<std::optional<int>, 4> valuesOf(const Nutrients &n)
+{
+    return {n.protein, n.fat, n.carbohydrate, n.salt};
 }
 
 } // namespace
+
+NutrientTexts nutrientTexts(const Nutrients &nutrients)
+{
+    NutrientTexts texts;
+    const std::array<std::optional<int>, 4> values = valuesOf(nutrients);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (values[i])
+            texts[i] = gramsText(*values[i]);
+    }
+    return texts;
+}
+
+Nutrients nutrientsFromTexts(const NutrientTexts &texts)
+{
+    std::array<std::optional<int>, 4> values;
+    for (size_t i = 0; i < texts.size(); ++i)
+        values[i] = gramsFromText(texts[i].trimmed(), kNutrientFields[i].maxTenths);
+    return {values[0], values[1], values[2], values[3]};
+}
+
+QString checkNutrientTexts(const NutrientTexts &texts)
+{
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QString text = texts[i].trimmed();
+        const NutrientField &field = kNutrientFields[i];
+        if (!text.isEmpty() && !gramsFromText(text, field.maxTenths)) {
+            return QStringLiteral("%1は 0 から %2 までの半角数字 (小数は 1 桁まで) で入力するか、"
+                                  "空欄にしてください。")
+                .arg(QString::fromUtf16(field.label), gramsText(field.maxTenths));
+        }
+    }
+    return {};
+}
 
 CatalogFile CatalogFile::fromBytes(const QByteArray &bytes)
 {
@@ -64,7 +119,7 @@ CatalogFile CatalogFile::fromBytes(const QByteArray &bytes)
         const std::optional<CatalogLine> item = parseCatalogLine(line);
         file.m_lines.append(Line{bytesOfLine, item.has_value()});
         if (item)
-            file.m_foods.append(CatalogFood{item->name, item->calorieText, bytesOfLine});
+            file.m_foods.append(CatalogFood{item->name, item->calorieText, bytesOfLine, item->nutrients});
     }
     return file;
 }

@@ -12,14 +12,27 @@
 
 // One food of a catalog file as the editor holds it. line is the food's
 // bytes in the file (without the LF); it is empty for a food the editor
-// added or changed, which is then written as "name:kcal".
+// added or changed, which is then written as "name:kcal", followed by
+// ":protein:fat:carbohydrate:salt" when at least one of them is known
+// (an unknown one empty).
 struct CatalogFood
 {
     QString name;
     QString calorieText;
     QByteArray line;
+    Nutrients nutrients = {};
     bool operator==(const CatalogFood &) const = default;
 };
+
+// The four nutrients as the editor shows them: a text per value, in the
+// order protein, fat, carbohydrate, salt; empty for an unknown one.
+using NutrientTexts = std::array<QString, 4>;
+NutrientTexts nutrientTexts(const Nutrients &nutrients);
+// The values of texts that checkNutrientTexts passed.
+Nutrients nutrientsFromTexts(const NutrientTexts &texts);
+// Why texts cannot be taken, for the first that is neither empty nor grams
+// with at most one decimal within its range; empty when all can.
+QString checkNutrientTexts(const NutrientTexts &texts);
 
 // A catalog file kept as its lines, so that writing it back changes only
 // the lines of the foods that changed. Lines the reader skips (comments,

@@ -56,19 +56,22 @@ FoodCheck FoodEditor::check(int category, const QString &name, const QString &ca
     return checkFood(name, calorieText, category, names(), row);
 }
 
-qsizetype FoodEditor::add(int category, const QString &name, const QString &calorieText)
+qsizetype FoodEditor::add(int category, const QString &name, const QString &calorieText,
+                          const Nutrients &nutrients)
 {
     QList<CatalogFood> &foods = m_foods[size_t(category)];
-    foods.append(CatalogFood{name, calorieText, {}});
+    foods.append(CatalogFood{name, calorieText, {}, nutrients});
     return foods.size() - 1;
 }
 
-void FoodEditor::replace(int category, qsizetype row, const QString &name, const QString &calorieText)
+void FoodEditor::replace(int category, qsizetype row, const QString &name, const QString &calorieText,
+                         const std::optional<Nutrients> &nutrients)
 {
     CatalogFood &food = m_foods[size_t(category)][row];
-    if (food.name == name && food.calorieText == calorieText)
+    const Nutrients newNutrients = nutrients.value_or(food.nutrients);
+    if (food.name == name && food.calorieText == calorieText && food.nutrients == newNutrients)
         return;
-    food = CatalogFood{name, calorieText, {}};
+    food = CatalogFood{name, calorieText, {}, newNutrients};
 }
 
 void FoodEditor::remove(int category, qsizetype row)

@@ -43,9 +43,12 @@ public:
     FoodCheck check(int category, const QString &name, const QString &calorieText,
                     qsizetype row = -1) const;
     // The changes themselves; the caller has checked them. A food edited
-    // back to its name and figure keeps its line.
-    qsizetype add(int category, const QString &name, const QString &calorieText);
-    void replace(int category, qsizetype row, const QString &name, const QString &calorieText);
+    // back to its name, figure and nutrients keeps its line; nutrients
+    // not given stay as they were.
+    qsizetype add(int category, const QString &name, const QString &calorieText,
+                  const Nutrients &nutrients = {});
+    void replace(int category, qsizetype row, const QString &name, const QString &calorieText,
+                 const std::optional<Nutrients> &nutrients = std::nullopt);
     void remove(int category, qsizetype row);
     // Swaps row with its neighbour by step (-1 up, 1 down); false at an end.
     bool move(int category, qsizetype row, int step);

@@ -19,17 +19,17 @@
 
 namespace {
 
-// A food's name and figure, and its category where the user picks it. OK
-// closes only once the check has passed: refusals are shown and the fields
-// stay as typed, a figure above 3000 kcal needs a yes, a name in another
-// category is pointed out.
+// A food's name, figure and nutrients, and its category where the user
+// picks it. OK closes only once the check has passed: refusals are shown
+// and the fields stay as typed, a figure above 3000 kcal needs a yes, a
+// name in another category is pointed out.
 class FoodDialog : public QDialog
 {
 public:
     using Check = std::function<FoodCheck(int category, const QString &name, const QString &calorieText)>;
 
     FoodDialog(const QString &title, int category, const QString &name, const QString &calorieText,
-               bool chooseCategory, Check check, QWidget *parent)
+               const Nutrients &nutrients, bool chooseCategory, Check check, QWidget *parent)
         : QDialog(parent)
         , m_check(std::move(check))
     {
@@ -51,6 +51,17 @@ public:
         form->addRow(QStringLiteral("分類(&C):"), m_category);
         form->addRow(QStringLiteral("食品名(&N):"), m_name);
         form->addRow(QStringLiteral("カロリー (kcal)(&K):"), m_calories);
+        static const char *const nutrientFields[][2] = {
+            {"proteinEdit", "たんぱく質 (g)(&P):"}, {"fatEdit", "脂質 (g)(&F):"},
+            {"carbohydrateEdit", "炭水化物 (g)(&T):"}, {"saltEdit", "食塩相当量 (g)(&S):"}};
+        const NutrientTexts texts = nutrientTexts(nutrients);
+        for (size_t i = 0; i < m_nutrients.size(); ++i) {
+            m_nutrients[i] = new QLineEdit(texts[i], this);
+            m_nutrients[i]->setObjectName(QLatin1String(nutrientFields[i][0]));
+            m_nutrients[i]->setMaximumWidth(80);
+            m_nutrients[i]->setPlaceholderText(QStringLiteral("不明"));
+            form->addRow(QString::fromUtf8(nutrientFields[i][1]), m_nutrients[i]);
+        }
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
         buttons->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -67,10 +78,20 @@ public:
     int category() const { return m_category->currentIndex(); }
     QString name() const { return m_name->text(); }
     QString calorieText() const { return m_calories->text(); }
+    NutrientTexts texts() const
+    {
+        NutrientTexts texts;
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = m_nutrients[i]->text();
+        return texts;
+    }
+    Nutrients nutrients() const { return nutrientsFromTexts(texts()); }
 
     void accept() override
     {
-        const FoodCheck check = m_check(category(), name(), calorieText());
+        FoodCheck check = m_check(category(), name(), calorieText());
+        if (check.refusal.isEmpty())
+            check.refusal = checkNutrientTexts(texts());
         if (!check.refusal.isEmpty()) {
             Prompts::warn(this, check.refusal);
             return;
@@ -87,6 +108,7 @@ private:
     QComboBox *m_category;
     QLineEdit *m_name;
     QLineEdit *m_calories;
+    std::array<QLineEdit *, 4> m_nutrients{};
 };
 
 QTableWidget *makeTable(const QString &objectName, const QStringList &headers, QWidget *parent)
@@ -102,8 +124,8 @@ QTableWidget *makeTable(const QString &objectName, const QStringList &headers, Q
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->setAlternatingRowColors(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     return table;
 }
 
@@ -128,7 +150,7 @@ FoodEditorDialog::FoodEditorDialog(FoodEditor editor, const MealLog &log,
 {
     setObjectName(QStringLiteral("foodEditorDialog"));
     setWindowTitle(QStringLiteral("食品の登録と編集"));
-    resize(520, 440);
+    resize(760, 440);
 
     auto *filterLabel = new QLabel(QStringLiteral("絞り込み(&S):"), this);
     m_filter = new QLineEdit(this);
@@ -142,7 +164,9 @@ FoodEditorDialog::FoodEditorDialog(FoodEditor editor, const MealLog &log,
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("categoryTabs"));
-    const QStringList headers{QStringLiteral("食品名"), QStringLiteral("kcal")};
+    const QStringList headers{QStringLiteral("食品名"),        QStringLiteral("kcal"),
+                              QStringLiteral("たんぱく質(g)"), QStringLiteral("脂質(g)"),
+                              QStringLiteral("炭水化物(g)"),   QStringLiteral("食塩相当量(g)")};
     for (int category = 0; category < FoodEditor::kCategoryCount; ++category) {
         QTableWidget *table = makeTable(QStringLiteral("foodTable%1").arg(category), headers, m_tabs);
         m_tables[size_t(category)] = table;
@@ -240,6 +264,9 @@ void FoodEditorDialog::fillTable(int category, qsizetype selectRow)
         const CatalogFood &food = foods[rows[i]];
         table->setItem(i, 0, cell(food.name, rows[i]));
         table->setItem(i, 1, cell(food.calorieText, rows[i], Qt::AlignRight));
+        const NutrientTexts texts = nutrientTexts(food.nutrients);
+        for (int column = 0; column < int(texts.size()); ++column)
+            table->setItem(i, 2 + column, cell(texts[size_t(column)], rows[i], Qt::AlignRight));
         if (rows[i] == selectRow)
             table->selectRow(i);
     }
@@ -279,15 +306,18 @@ void FoodEditorDialog::updateButtons()
 }
 
 bool FoodEditorDialog::askFood(const QString &title, int &category, QString &name,
-                               QString &calorieText, qsizetype row, bool chooseCategory)
+                               QString &calorieText, Nutrients &nutrients, qsizetype row,
+                               bool chooseCategory)
 {
-    return ::askFood(m_editor, title, category, name, calorieText, row, chooseCategory, this);
+    return ::askFood(m_editor, title, category, name, calorieText, nutrients, row, chooseCategory,
+                     this);
 }
 
 bool askFood(const FoodEditor &editor, const QString &title, int &category, QString &name,
-             QString &calorieText, qsizetype row, bool chooseCategory, QWidget *parent)
+             QString &calorieText, Nutrients &nutrients, qsizetype row, bool chooseCategory,
+             QWidget *parent)
 {
-    FoodDialog dialog(title, category, name, calorieText, chooseCategory,
+    FoodDialog dialog(title, category, name, calorieText, nutrients, chooseCategory,
                       [&editor, row](int chosen, const QString &newName, const QString &newCalories) {
                           return editor.check(chosen, newName, newCalories, row);
                       },
@@ -297,6 +327,7 @@ bool askFood(const FoodEditor &editor, const QString &title, int &category, QStr
     category = dialog.category();
     name = dialog.name();
     calorieText = dialog.calorieText();
+    nutrients = dialog.nutrients();
     return true;
 }
 
@@ -305,6 +336,7 @@ void FoodEditorDialog::addFood()
     int category = currentCategory();
     QString name;
     QString calorieText;
+    Nutrients nutrients;
     const bool fromLog = category < 0;
     if (fromLog) {
         const QList<QTableWidgetItem *> selected = m_unknownTable->selectedItems();
@@ -313,9 +345,9 @@ void FoodEditorDialog::addFood()
         name = selected.constFirst()->text();
         category = 0;
     }
-    if (!askFood(QStringLiteral("食品の追加"), category, name, calorieText, -1, true))
+    if (!askFood(QStringLiteral("食品の追加"), category, name, calorieText, nutrients, -1, true))
         return;
-    const qsizetype row = m_editor.add(category, name, calorieText);
+    const qsizetype row = m_editor.add(category, name, calorieText, nutrients);
     fillUnknown();
     if (!fromLog)
         m_tabs->setCurrentIndex(category);
@@ -331,9 +363,10 @@ void FoodEditorDialog::editFood()
     const CatalogFood food = m_editor.foods(category)[row];
     QString name = food.name;
     QString calorieText = food.calorieText;
-    if (!askFood(QStringLiteral("食品の編集"), category, name, calorieText, row, false))
+    Nutrients nutrients = food.nutrients;
+    if (!askFood(QStringLiteral("食品の編集"), category, name, calorieText, nutrients, row, false))
         return;
-    m_editor.replace(category, row, name, calorieText);
+    m_editor.replace(category, row, name, calorieText, nutrients);
     fillTable(category, row);
     const bool renamedInLog = name != food.name && offerRenameInLog(food.name, name);
     if (calorieText != food.calorieText && (name == food.name || renamedInLog) && !m_totalsNoted) {

@@ -15,7 +15,8 @@ class QTableWidget;
 // (row: the food being edited in category, -1 for a new one; the category
 // is fixed unless chooseCategory); false when the user cancels.
 bool askFood(const FoodEditor &editor, const QString &title, int &category, QString &name,
-             QString &calorieText, qsizetype row, bool chooseCategory, QWidget *parent);
+             QString &calorieText, Nutrients &nutrients, qsizetype row, bool chooseCategory,
+             QWidget *parent);
 
 // 食品の登録と編集: the four catalog lists as tabs, and 未登録 for the
 // log's foods the lists do not know. OK saves the changed files; the
@@ -47,7 +48,7 @@ private:
     // Asks for a food in the small dialog until its checks pass; false
     // when the user cancels.
     bool askFood(const QString &title, int &category, QString &name, QString &calorieText,
-                 qsizetype row, bool chooseCategory);
+                 Nutrients &nutrients, qsizetype row, bool chooseCategory);
 
     void addFood();
     void editFood();

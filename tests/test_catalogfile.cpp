@@ -50,13 +50,15 @@ TEST_P(CatalogRewrite, ChangesOnlyTheEditedLines)
     for (const CatalogFood &food : foods) {
         names.append(food.name);
         EXPECT_EQ(catalog.findFood(food.name)->calorieText, food.calorieText) << food.name.toStdString();
+        EXPECT_EQ(catalog.findFood(food.name)->nutrients, food.nutrients) << food.name.toStdString();
     }
     EXPECT_EQ(catalog.GetCategoryItems(0), names);
 }
 
-void setFood(Foods &foods, qsizetype i, const char *name, const char *calories)
+void setFood(Foods &foods, qsizetype i, const char *name, const char *calories,
+             Nutrients nutrients = {})
 {
-    foods[i] = CatalogFood{QString::fromUtf8(name), QString::fromUtf8(calories), {}};
+    foods[i] = CatalogFood{QString::fromUtf8(name), QString::fromUtf8(calories), {}, nutrients};
 }
 
 // A comment, a malformed line, CR LF endings and a byte-order mark.
@@ -80,6 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"RemovedFoodLeavesTheSkippedLines", kMixed,
                     [](Foods &f) { f.removeAt(0); },
                     "# 主食\r\nパン : 0158 \r\nカロリー不明\r\nうどん:1:2\r\n"},
+        RewriteCase{"UntouchedLinesWithFieldsKeepTheirBytes",
+                    "ご飯:252: 3.80 :-::0\nパン:158:5.6:2.5:27.8:0.7\nうどん:300\n",
+                    [](Foods &f) { setFood(f, 2, "うどん", "310"); },
+                    "ご飯:252: 3.80 :-::0\nパン:158:5.6:2.5:27.8:0.7\nうどん:310\n"},
+        RewriteCase{"EditedFoodWritesItsFields", "ご飯:252\nパン:158\n",
+                    [](Foods &f) {
+                        setFood(f, 0, "ご飯", "234", {38, 5, 557, 0});
+                        setFood(f, 1, "パン", "158", {56, {}, {}, 7});
+                    },
+                    "ご飯:234:3.8:0.5:55.7:0\nパン:158:5.6:::0.7\n"},
         RewriteCase{"AddedFoodGoesAtTheEnd", "ご飯:252",
                     [](Foods &f) { f.append({QStringLiteral("カレー"), QStringLiteral("700"), {}}); },
                     "ご飯:252\nカレー:700\n"},
@@ -179,6 +191,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {{}, QStringLiteral("3500 kcal で登録しますか?"),
                    QStringLiteral("「みそ汁」は汁物にもあります。")}}),
     [](const ::testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
+
+// The nutrients typed into the editor: empty or grams with one decimal at
+// most, up to 999.9 g, salt up to 99.9 g.
+TEST(NutrientChecks, RefuseTheFirstValueOutOfItsRange)
+{
+    const auto texts = [](const char16_t *protein, const char16_t *fat, const char16_t *carbohydrate,
+                          const char16_t *salt) {
+        return NutrientTexts{QString::fromUtf16(protein), QString::fromUtf16(fat),
+                             QString::fromUtf16(carbohydrate), QString::fromUtf16(salt)};
+    };
+    const auto outOfRange = [](const char *label, const char *most) {
+        return QStringLiteral("%1は 0 から %2 までの半角数字 (小数は 1 桁まで) で入力するか、空欄にしてください。")
+            .arg(QString::fromUtf8(label), QString::fromUtf8(most));
+    };
+    const struct
+    {
+        const char *name;
+        NutrientTexts texts;
+        QString refusal;
+        Nutrients taken;
+    } cases[] = {
+        {"all empty", {}, {}, {}},
+        {"all given", texts(u"3.8", u"0.5", u"55.7", u"0"), {}, {38, 5, 557, 0}},
+        {"blanks around ignored", texts(u" 12 ", u"", u"", u"1.5\t"), {}, {120, {}, {}, 15}},
+        {"largest", texts(u"999.9", u"999.9", u"999.9", u"99.9"), {}, {9999, 9999, 9999, 999}},
+        {"protein over 999.9", texts(u"1000", u"", u"", u""), outOfRange("たんぱく質", "999.9"), {}},
+        {"two decimals", texts(u"3.85", u"", u"", u""), outOfRange("たんぱく質", "999.9"), {}},
+        {"full-width digit", texts(u"", u"０.5", u"", u""), outOfRange("脂質", "999.9"), {}},
+        {"negative", texts(u"", u"", u"-1", u""), outOfRange("炭水化物", "999.9"), {}},
+        {"dash", texts(u"", u"", u"-", u""), outOfRange("炭水化物", "999.9"), {}},
+        {"salt over 99.9", texts(u"", u"", u"", u"100"), outOfRange("食塩相当量", "99.9"), {}},
+        {"first of two refused", texts(u"1e3", u"", u"", u"100"), outOfRange("たんぱく質", "999.9"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(checkNutrientTexts(c.texts), c.refusal);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(nutrientsFromTexts(c.texts), c.taken);
+            EXPECT_EQ(nutrientsFromTexts(nutrientTexts(c.taken)), c.taken);
+        }
+    }
+}
 
 // --- Saving into folders -------------------------------------------------------
 

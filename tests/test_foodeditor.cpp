@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         const std::array<QByteArray, FoodCatalog::kCategoryCount> files = {
             "\xEF\xBB\xBF# 主食\r\nご飯（茶碗1杯）:252\r\nカロリー不明\r\nパン:158\r\n",
-            "カレーライス:700\nハンバーグ:450\n", "", "みそ汁:40\n"};
+            "カレーライス:700\nハンバーグ:450\n", "", "みそ汁:40:2.2:1.2:3.5:1.5\n"};
         for (int category = 0; category < FoodCatalog::kCategoryCount; ++category) {
             QFile file(m_dir.filePath(FoodCatalog::fileNames()[size_t(category)]));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -111,6 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         EditorChangeCase{"AddToAnEmptyFile", [](FoodEditor &e) { e.add(2, u"ひじきの煮物"_s, u"60"_s); },
                    only(2, "ひじきの煮物:60\n")},
+        EditorChangeCase{"AddWithNutrients",
+                   [](FoodEditor &e) { e.add(2, u"ひじきの煮物"_s, u"60"_s, {30, 40, 80, 12}); },
+                   only(2, "ひじきの煮物:60:3:4:8:1.2\n")},
+        EditorChangeCase{"EditTheFigureKeepsTheNutrients",
+                   [](FoodEditor &e) { e.replace(3, 0, u"みそ汁"_s, u"45"_s); },
+                   only(3, "みそ汁:45:2.2:1.2:3.5:1.5\n")},
+        EditorChangeCase{"EditTheNutrientsWritesUnknownOnesEmpty",
+                   [](FoodEditor &e) { e.replace(3, 0, u"みそ汁"_s, u"40"_s, Nutrients{22, {}, 35, 18}); },
+                   only(3, "みそ汁:40:2.2::3.5:1.8\n")},
+        EditorChangeCase{"NoKnownNutrientWritesNoFields",
+                   [](FoodEditor &e) { e.replace(3, 0, u"みそ汁"_s, u"40"_s, Nutrients{}); },
+                   only(3, "みそ汁:40\n")},
+        EditorChangeCase{"SameNutrientsIsNoChange",
+                   [](FoodEditor &e) { e.replace(3, 0, u"みそ汁"_s, u"40"_s, Nutrients{22, 12, 35, 15}); },
+                   {}},
         EditorChangeCase{"RemoveTheOnlyFood", [](FoodEditor &e) { e.remove(3, 0); }, only(3, "")},
         EditorChangeCase{"MoveDown", [](FoodEditor &e) { EXPECT_TRUE(e.move(1, 0, 1)); },
                    only(1, "ハンバーグ:450\nカレーライス:700\n")},

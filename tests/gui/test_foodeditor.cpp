@@ -7,6 +7,7 @@
 #include "systemfixtures.h"
 
 #include "calendarcursor.h"
+#include "catalogfile.h"
 #include "overviewwindow.h"
 
 #include <QAction>
@@ -36,10 +37,10 @@ const QDate kDay(2026, 12, 15);
 using Files = std::array<QByteArray, FoodCatalog::kCategoryCount>;
 
 // The staples file holds a byte-order mark, a comment, a malformed line
-// and CR LF endings.
+// and CR LF endings; the side dish has its nutrients.
 const Files kFixture = {
     "\xEF\xBB\xBF# 主食\r\nご飯（茶碗1杯）:252\r\nカロリー不明\r\nパン:158\r\nおにぎり:180\r\n",
-    "# 主菜\nカレーライス:700\nハンバーグ:450\n", "サラダ:40\n", "みそ汁:40\n"};
+    "# 主菜\nカレーライス:700\nハンバーグ:450\n", "サラダ:40:1:3:2.2:0.3\n", "みそ汁:40\n"};
 
 bool writeFiles(const QString &dir, const Files &files)
 {
@@ -152,6 +153,7 @@ private slots:
     void commandEndsTheOperationMenu();
     void roundTripKeepsEveryOtherByte();
     void refusalsAndQuestionsComeFromTheChecks();
+    void nutrientsAreEnteredCheckedAndSaved();
     void cancelChangesNothing();
     void installedCatalogIsCopiedAndNeverWritten();
     void failedSaveKeepsFilesAndEdits_data();
@@ -340,6 +342,67 @@ void TestFoodEditor::refusalsAndQuestionsComeFromTheChecks()
     QCOMPARE(readFiles(m_catalogDir)[0], kFixture[0].sliced(3) + "カレーライス:900\n");
 }
 
+void TestFoodEditor::nutrientsAreEnteredCheckedAndSaved()
+{
+    runEditor([](QWidget *editor) {
+        child<QTabWidget>(editor, "categoryTabs")->setCurrentIndex(2);
+        auto *table = child<QTableWidget>(editor, "foodTable2");
+        QStringList headers;
+        for (int i = 0; i < table->columnCount(); ++i)
+            headers.append(table->horizontalHeaderItem(i)->text());
+        QCOMPARE(headers, (QStringList{QStringLiteral("食品名"), QStringLiteral("kcal"),
+                                       QStringLiteral("たんぱく質(g)"), QStringLiteral("脂質(g)"),
+                                       QStringLiteral("炭水化物(g)"), QStringLiteral("食塩相当量(g)")}));
+        const auto rowTexts = [table](int row) {
+            QStringList texts;
+            for (int i = 1; i < table->columnCount(); ++i)
+                texts.append(table->item(row, i)->text());
+            return texts;
+        };
+        QCOMPARE(rowTexts(0), (QStringList{"40", "1", "3", "2.2", "0.3"}));
+
+        // The figure alone edited: the nutrients stay as they were.
+        clickTableRow(table, QStringLiteral("サラダ"));
+        ModalExpectation edit(QStringLiteral("foodDialog"), [&](QWidget *dialog) {
+            QCOMPARE(child<QLineEdit>(dialog, "proteinEdit")->text(), QStringLiteral("1"));
+            QCOMPARE(child<QLineEdit>(dialog, "saltEdit")->text(), QStringLiteral("0.3"));
+            retype(child<QLineEdit>(dialog, "calorieEdit"), QStringLiteral("45"));
+            click(dialog, "okButton");
+        });
+        click(editor, "editButton");
+        GUITEST_FINISH_MODAL(edit);
+        QCOMPARE(takeAskedNames(), QStringList());
+
+        // A new food with three of the four; salt out of range is refused.
+        ModalExpectation add(QStringLiteral("foodDialog"), [&](QWidget *dialog) {
+            retype(child<QLineEdit>(dialog, "nameEdit"), QStringLiteral("ひじきの煮物"));
+            retype(child<QLineEdit>(dialog, "calorieEdit"), QStringLiteral("80"));
+            retype(child<QLineEdit>(dialog, "proteinEdit"), QStringLiteral("3"));
+            retype(child<QLineEdit>(dialog, "fatEdit"), QStringLiteral("4.5"));
+            retype(child<QLineEdit>(dialog, "saltEdit"), QStringLiteral("100"));
+            Prompts::setNextAnswers({QMessageBox::Ok});
+            click(dialog, "okButton");
+            QStringList texts;
+            QCOMPARE(takeAskedNames(&texts), QStringList{QStringLiteral("warningBox")});
+            QCOMPARE(texts[0], QStringLiteral("食塩相当量は 0 から 99.9 までの半角数字 (小数は 1 桁まで) "
+                                              "で入力するか、空欄にしてください。"));
+            QVERIFY(dialog->isVisible());
+            retype(child<QLineEdit>(dialog, "saltEdit"), QStringLiteral("1.2"));
+            click(dialog, "okButton");
+        });
+        click(editor, "addButton");
+        GUITEST_FINISH_MODAL(add);
+        QCOMPARE(takeAskedNames(), QStringList());
+        QCOMPARE(rowTexts(1), (QStringList{"80", "3", "4.5", "", "1.2"}));
+        click(editor, "okButton");
+    });
+    Files expected = kFixture;
+    expected[2] = "サラダ:45:1:3:2.2:0.3\nひじきの煮物:80:3:4.5::1.2\n";
+    QCOMPARE(readFiles(m_catalogDir), expected);
+    QCOMPARE(m_rig->catalog.findFood(QStringLiteral("ひじきの煮物"))->nutrients,
+             (Nutrients{30, 45, std::nullopt, 12}));
+}
+
 void TestFoodEditor::cancelChangesNothing()
 {
     runEditor([](QWidget *editor) {
@@ -367,6 +430,7 @@ void TestFoodEditor::installedCatalogIsCopiedAndNeverWritten()
     QVERIFY(!before[0].isEmpty());
     startWindow(installed);
     const QString first = m_rig->catalog.GetCategoryItems(0).value(0);
+    const NutrientTexts fields = nutrientTexts(m_rig->catalog.findFood(first)->nutrients);
 
     runEditor([&](QWidget *editor) { editStaple(editor, first, QStringLiteral("1234")); click(editor, "okButton"); });
 
@@ -374,7 +438,9 @@ void TestFoodEditor::installedCatalogIsCopiedAndNeverWritten()
     const Files copied = readFiles(user);
     for (int category = 1; category < FoodCatalog::kCategoryCount; ++category)
         QCOMPARE(copied[size_t(category)], before[size_t(category)]);
-    QVERIFY(copied[0].contains((first + QStringLiteral(":1234\n")).toUtf8()));
+    // Its nutrients stay with the new figure.
+    const QString line = first + QStringLiteral(":1234:") + QStringList(fields.begin(), fields.end()).join(u':');
+    QVERIFY2(copied[0].contains((line + u'\n').toUtf8()), qPrintable(line));
     QCOMPARE(m_rig->catalog.directory(), user);
     QCOMPARE(m_rig->catalog.findFood(first)->calories, 1234);
     QCOMPARE(m_rig->frame->statusBar()->currentMessage(),
