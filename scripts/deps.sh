@@ -10,6 +10,7 @@ packages=(
   libqt6opengl6-dev librsvg2-bin
   fonts-ipafont-gothic tzdata
   libgtest-dev libbenchmark-dev
+  libmecab-dev mecab-ipadic-utf8
   clang libclang-rt-14-dev
   xvfb xauth xdotool libsm-dev libice-dev
   desktop-file-utils shared-mime-info xdg-utils
