@@ -29,6 +29,16 @@ Rank rankIn(QStringView text, qsizetype baseLength, const QList<qsizetype> &word
     return Rank::Inside;
 }
 
+// A bit for each character of text, as a quick test that text may hold
+// another: characters(text) must cover characters(part).
+quint64 characterBits(QStringView text)
+{
+    quint64 bits = 0;
+    for (const QChar c : text)
+        bits |= quint64(1) << (c.unicode() % 64);
+    return bits;
+}
+
 // Where a serving note in brackets at the end of name starts, such as
 // （茶碗1杯） in ごはん（茶碗1杯）; name's length when it has none.
 qsizetype servingNoteStart(QStringView name)
@@ -116,6 +126,8 @@ FoodSearch::FoodSearch(const FoodCatalog &catalog, const ReadingMaker &readings)
                 item.reading.nameWordStarts.append(item.baseLength + start);
             item.reading.text += note.text;
             item.readingWithoutLongVowels += withoutLongVowels(note.text);
+            item.characters = characterBits(item.normalised) | characterBits(item.reading.text);
+            item.withoutLongVowelsCharacters = characterBits(item.readingWithoutLongVowels);
             m_items.push_back(std::move(item));
         }
     }
@@ -170,6 +182,10 @@ QList<qsizetype> FoodSearch::find(QStringView query, const EatenCounts &eaten,
     if (!kana.isEmpty())
         forms.append(kana);
     const QString kanaWithoutLongVowels = withoutLongVowels(kana);
+    QList<quint64> formCharacters;
+    for (const QString &form : forms)
+        formCharacters.append(characterBits(form));
+    const quint64 withoutLongVowelsCharacters = characterBits(kanaWithoutLongVowels);
 
     struct Hit
     {
@@ -182,7 +198,10 @@ QList<qsizetype> FoodSearch::find(QStringView query, const EatenCounts &eaten,
     for (size_t i = 0; i < m_items.size(); ++i) {
         const Item &item = m_items[i];
         Rank rank = Rank::None;
-        for (const QString &form : forms) {
+        for (qsizetype f = 0; f < forms.size(); ++f) {
+            if ((item.characters & formCharacters[f]) != formCharacters[f])
+                continue;
+            const QString &form = forms[f];
             rank = std::min({rank,
                              rankIn(item.normalised, item.baseLength, item.reading.nameWordStarts,
                                     form),
@@ -190,7 +209,9 @@ QList<qsizetype> FoodSearch::find(QStringView query, const EatenCounts &eaten,
                                     item.reading.wordStarts, form)});
         }
         // Romaji written without long vowels: tofu, ramen.
-        if (!kanaWithoutLongVowels.isEmpty())
+        if (!kanaWithoutLongVowels.isEmpty()
+            && (item.withoutLongVowelsCharacters & withoutLongVowelsCharacters)
+                   == withoutLongVowelsCharacters)
             rank = std::min(rank, rankIn(item.readingWithoutLongVowels,
                                          item.withoutLongVowelsBaseLength, {},
                                          kanaWithoutLongVowels));

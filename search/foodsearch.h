@@ -51,6 +51,10 @@ public:
         qsizetype baseLength = 0;
         qsizetype readingBaseLength = 0;
         qsizetype withoutLongVowelsBaseLength = 0;
+        // Which characters the name and reading hold, and the reading
+        // without long vowels, so that most foods are passed over at once.
+        quint64 characters = 0;
+        quint64 withoutLongVowelsCharacters = 0;
     };
     // How often each food was eaten, by index.
     using EatenCounts = std::vector<int>;

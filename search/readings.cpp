@@ -38,10 +38,18 @@ QString nodeReading(const mecab_node_t *node)
 {
     if (node->stat != MECAB_NOR_NODE || !node->feature)
         return QString();
-    const QList<QByteArray> fields = QByteArray(node->feature).split(',');
-    if (fields.size() <= kReadingField || fields[kReadingField] == "*")
-        return QString();
-    return QString::fromUtf8(fields[kReadingField]);
+    const QByteArrayView feature(node->feature);
+    qsizetype start = 0;
+    for (qsizetype field = 0; field < kReadingField; ++field) {
+        start = feature.indexOf(',', start) + 1;
+        if (start == 0)
+            return QString();
+    }
+    qsizetype end = feature.indexOf(',', start);
+    if (end < 0)
+        end = feature.size();
+    const QByteArrayView reading = feature.sliced(start, end - start);
+    return reading == "*" ? QString() : QString::fromUtf8(reading);
 }
 
 } // namespace
@@ -153,7 +161,17 @@ Reading ReadingMaker::read(QStringView text) const
         appendReading(result, analyse(piece), nameOffset);
         nameOffset += normaliseForSearch(piece).size();
     };
+    static const QString firstCharacters = [] {
+        QString first;
+        for (const auto &word : foodWords())
+            first += word.first.front();
+        return first;
+    }();
     for (qsizetype at = 0; at < composed.size();) {
+        if (!firstCharacters.contains(composed[at])) {
+            ++at;
+            continue;
+        }
         const auto word = std::find_if(foodWords().begin(), foodWords().end(), [&](const auto &w) {
             return QStringView(composed).sliced(at).startsWith(w.first);
         });
