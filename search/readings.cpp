@@ -26,10 +26,9 @@ bool isKanji(QChar c)
 
 bool analysable(QStringView text)
 {
-    return !text.isEmpty() && text.size() <= kMaxAnalysedLength
+    return !text.isEmpty() && text.size() <= kMaxAnalysedLength && text.isValidUtf16()
            && std::none_of(text.begin(), text.end(), [](QChar c) {
-                  return c.category() == QChar::Other_Control || c.isSurrogate()
-                         || c == QChar::ReplacementCharacter;
+                  return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
               });
 }
 
@@ -85,6 +84,10 @@ QString ReadingMaker::readUnknown(const QString &surface) const
         return surface;
     QString reading;
     for (const QChar c : surface) {
+        if (!isKanji(c)) {
+            reading += c;
+            continue;
+        }
         const QByteArray bytes = QString(c).toUtf8();
         const mecab_node_t *node = mecab_sparse_tonode2(m_tagger.get(), bytes.constData(),
                                                         size_t(bytes.size()));

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QString::fromUtf16(u"納豆\xD800", 3)},
         ReadingCase{"VeryLong", QString(100000, QChar(u'飯')), QString(100000, QChar(u'飯'))},
         ReadingCase{"LongestAnalysed", QString(256, QChar(u'あ')), QString(256, QChar(u'あ'))},
-        ReadingCase{"UnknownKanjiAlone", QStringLiteral("𠮷"), QStringLiteral("𠮷")}),
+        ReadingCase{"CharacterBeyondTheBasicPlane", QStringLiteral("𠮷野家の牛丼"),
+                    QStringLiteral("𠮷のやのぎゅうどん")}),
     [](const ::testing::TestParamInfo<ReadingCase> &info) { return std::string(info.param.name); });
 
 struct RomajiCase
