@@ -1,17 +1,21 @@
 // Quick add's search as you type: one keystroke's search over a catalog of
-// 10,000 foods, and the suggestions for an empty field over a 100-year log.
-// Also times what the dialog does once when it opens (index the catalog,
-// count the log), which the keystrokes then reuse.
+// 10,000 foods with their readings (the recent counts of the log and the
+// search, as the dialog does per key), and the suggestions for an empty
+// field over a 100-year log. Also times what the dialog does once when it
+// opens (index and read the catalog, count the log), which the keystrokes
+// then reuse. Prints the load average, as other processes skew the times.
 
 #include "foodsearch.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QDate>
 #include <QString>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -96,20 +100,33 @@ const FoodSearch::EatenCounts &centuryCounts()
 void BM_QuickAdd_Keystroke(benchmark::State &state, const char16_t *query)
 {
     const FoodSearch &search = bigSearch();
-    const FoodSearch::EatenCounts &eaten = centuryCounts();
+    const MealLog &log = centuryLog();
     const QString text = QString::fromUtf16(query);
     qsizetype found = 0;
     for (auto _ : state) {
-        found = search.find(text, eaten, kRows).size();
+        found = search.find(text, search.countEatenRecently(log, kLastDay), kRows).size();
         benchmark::DoNotOptimize(found);
     }
     state.counters["shown"] = double(found);
 }
-BENCHMARK_CAPTURE(BM_QuickAdd_Keystroke, one_kana, u"は")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_QuickAdd_Keystroke, hiragana_for_katakana, u"はんば")
+BENCHMARK_CAPTURE(BM_QuickAdd_Keystroke, one_kana, u"は")
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_QuickAdd_Keystroke, half_width, u"ｶﾚｰ")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_QuickAdd_Keystroke, no_match, u"ぴざまん")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuickAdd_Keystroke, hiragana_for_katakana, u"はんば")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuickAdd_Keystroke, half_width, u"ｶﾚｰ")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuickAdd_Keystroke, no_match, u"ぴざまん")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuickAdd_Keystroke, kanji_read, u"ご飯")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuickAdd_Keystroke, romaji, u"misoshiru")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_QuickAdd_Suggestions(benchmark::State &state)
 {
@@ -123,7 +140,7 @@ void BM_QuickAdd_Suggestions(benchmark::State &state)
     }
     state.counters["shown"] = double(shown);
 }
-BENCHMARK(BM_QuickAdd_Suggestions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickAdd_Suggestions)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Once per dialog: counting a century of meals.
 void BM_QuickAdd_OpenCountLog(benchmark::State &state)
@@ -133,9 +150,9 @@ void BM_QuickAdd_OpenCountLog(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(search.countEaten(log));
 }
-BENCHMARK(BM_QuickAdd_OpenCountLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickAdd_OpenCountLog)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// Once per dialog: normalising the 10,000 names.
+// Once per dialog: normalising the 10,000 names and reading them with MeCab.
 void BM_QuickAdd_OpenIndexCatalog(benchmark::State &state)
 {
     const FoodCatalog &catalog = bigCatalog();
@@ -144,8 +161,24 @@ void BM_QuickAdd_OpenIndexCatalog(benchmark::State &state)
         benchmark::DoNotOptimize(search.size());
     }
 }
-BENCHMARK(BM_QuickAdd_OpenIndexCatalog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickAdd_OpenIndexCatalog)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void printLoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (file.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", file.readLine().constData());
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printLoadAverage();
+    return 0;
+}

@@ -126,6 +126,10 @@ void CPomariView::OnInput()
 void CPomariView::OnQuickAdd()
 {
     FoodSearch search(m_catalog);
+    if (!search.hasReadings() && !m_toldReadingsOff) {
+        m_toldReadingsOff = true;
+        emit statusMessage(QStringLiteral("読みの辞書がないため、読みとローマ字では検索できません"));
+    }
     const QDate day = m_cursor.date();
     QuickAddDialog dialog(search, m_document.log(), day,
                           defaultQuickAddMeal(day, QDateTime::currentDateTime()),

@@ -87,4 +87,7 @@ private:
     QLabel *m_dateLabel;
     QLabel *m_totalLabel;
     QFont m_labelFont;
+    // Whether the status bar has said that quick add searches without
+    // readings.
+    bool m_toldReadingsOff = false;
 };

@@ -164,7 +164,8 @@ void QuickAddDialog::updateResults()
     const QString query = m_query->text();
     const QList<qsizetype> found =
         query.isEmpty() ? m_search.suggest(m_log, meal(), m_day, m_eaten, kMaxRows)
-                        : m_search.find(query, m_eaten, kMaxRows);
+                        : m_search.find(query, m_search.countEatenRecently(m_log, m_day),
+                                        kMaxRows);
     m_results->clear();
     QList<QTreeWidgetItem *> rows;
     for (const qsizetype index : found) {

@@ -10,6 +10,7 @@ packages=(
   qt6-translations-l10n libqt6svg6 qt6-qpa-plugins
   fonts-ipafont-gothic tzdata
   desktop-file-utils shared-mime-info
+  libmecab-dev mecab-ipadic-utf8
 )
 if [ "${1:-}" = --tests ]; then
   packages+=(

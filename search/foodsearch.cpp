@@ -9,6 +9,46 @@ constexpr char16_t kKatakanaFirst = u'\u30A1';
 constexpr char16_t kKatakanaLast = u'\u30F6';
 constexpr char16_t kKanaDistance = 0x60;
 
+// Rank of a match, best first.
+enum class Rank { Whole, Start, WordStart, Inside, None };
+
+// How form (a normalised query) is found in text, whose first baseLength
+// characters are the name before its serving note.
+Rank rankIn(QStringView text, qsizetype baseLength, const QList<qsizetype> &wordStarts,
+            QStringView form)
+{
+    const qsizetype at = text.indexOf(form);
+    if (at < 0)
+        return Rank::None;
+    if (at == 0)
+        return form.size() == baseLength ? Rank::Whole : Rank::Start;
+    for (const qsizetype start : wordStarts) {
+        if (start > 0 && text.sliced(start).startsWith(form))
+            return Rank::WordStart;
+    }
+    return Rank::Inside;
+}
+
+// A bit for each character of text, as a quick test that text may hold
+// another: characters(text) must cover characters(part).
+quint64 characterBits(QStringView text)
+{
+    quint64 bits = 0;
+    for (const QChar c : text)
+        bits |= quint64(1) << (c.unicode() % 64);
+    return bits;
+}
+
+// Where a serving note in brackets at the end of name starts, such as
+// （茶碗1杯） in ごはん（茶碗1杯）; name's length when it has none.
+qsizetype servingNoteStart(QStringView name)
+{
+    if (!name.endsWith(u'）') && !name.endsWith(u')'))
+        return name.size();
+    const qsizetype open = std::max(name.lastIndexOf(u'（'), name.lastIndexOf(u'('));
+    return open > 0 ? open : name.size();
+}
+
 QString dateKey(QDate date)
 {
     return QString::number(date.year()).rightJustified(4, u'0')
@@ -55,7 +95,8 @@ DayEntries withFoodAdded(const DayEntries &day, Meal meal, const QString &name)
     return result;
 }
 
-FoodSearch::FoodSearch(const FoodCatalog &catalog)
+FoodSearch::FoodSearch(const FoodCatalog &catalog, const ReadingMaker &readings)
+    : m_readings(readings)
 {
     for (int category = 0; category < FoodCatalog::kCategoryCount; ++category) {
         for (const QString &name : catalog.GetCategoryItems(category)) {
@@ -63,9 +104,31 @@ FoodSearch::FoodSearch(const FoodCatalog &catalog)
                 continue;
             const std::optional<Food> food = catalog.findFood(name);
             m_index.insert(name, qsizetype(m_items.size()));
-            m_items.push_back({name, normaliseForSearch(name), category,
-                               food ? food->calorieText : QString(),
-                               food ? food->calories : 0});
+            Item item;
+            item.name = name;
+            item.normalised = normaliseForSearch(name);
+            item.category = category;
+            item.calorieText = food ? food->calorieText : QString();
+            item.calories = food ? food->calories : 0;
+            // The base and its note are read apart, so that the note's first
+            // word starts a word of its own.
+            const qsizetype noteStart = servingNoteStart(name);
+            const QStringView base = QStringView(name).first(noteStart);
+            item.reading = readings.read(base);
+            item.baseLength = normaliseForSearch(base).size();
+            item.readingBaseLength = item.reading.text.size();
+            item.readingWithoutLongVowels = withoutLongVowels(item.reading.text);
+            item.withoutLongVowelsBaseLength = item.readingWithoutLongVowels.size();
+            const Reading note = readings.read(QStringView(name).sliced(noteStart));
+            for (const qsizetype start : note.wordStarts)
+                item.reading.wordStarts.append(item.readingBaseLength + start);
+            for (const qsizetype start : note.nameWordStarts)
+                item.reading.nameWordStarts.append(item.baseLength + start);
+            item.reading.text += note.text;
+            item.readingWithoutLongVowels += withoutLongVowels(note.text);
+            item.characters = characterBits(item.normalised) | characterBits(item.reading.text);
+            item.withoutLongVowelsCharacters = characterBits(item.readingWithoutLongVowels);
+            m_items.push_back(std::move(item));
         }
     }
 }
@@ -94,27 +157,83 @@ FoodSearch::EatenCounts FoodSearch::countEaten(const MealLog &log) const
     return counts;
 }
 
+FoodSearch::EatenCounts FoodSearch::countEatenRecently(const MealLog &log, QDate day) const
+{
+    EatenCounts counts(m_items.size(), 0);
+    const QString from = dateKey(std::max(day.addDays(1 - kRecentDays), QDate(1, 1, 1)));
+    const QString to = dateKey(day);
+    for (const Meal meal : kMeals) {
+        const MealTable &table = log.table(meal);
+        for (auto it = table.lowerBound(from); it != table.end(); ++it) {
+            const MealTable::EntryRef entry = *it;
+            if (compareMealKeys(entry.key, to) > 0)
+                break;
+            for (const QString &name : entry.items) {
+                const qsizetype index = indexOf(name);
+                if (index >= 0)
+                    ++counts[size_t(index)];
+            }
+        }
+    }
+    return counts;
+}
+
 QList<qsizetype> FoodSearch::find(QStringView query, const EatenCounts &eaten,
                                   qsizetype limit) const
 {
+    // The query as typed, as read when it holds kanji (ご飯 is ごはん), and as
+    // kana when it is romaji.
     const QString wanted = normaliseForSearch(query);
+    QStringList forms{wanted};
+    if (containsKanji(wanted) && m_readings.isAvailable())
+        forms.append(m_readings.read(query).text);
+    const QString kana = romajiToKana(wanted);
+    if (!kana.isEmpty())
+        forms.append(kana);
+    const QString kanaWithoutLongVowels = withoutLongVowels(kana);
+    QList<quint64> formCharacters;
+    for (const QString &form : forms)
+        formCharacters.append(characterBits(form));
+    const quint64 withoutLongVowelsCharacters = characterBits(kanaWithoutLongVowels);
+
     struct Hit
     {
-        bool starts;
+        Rank rank;
         int eaten;
+        qsizetype baseLength;
         qsizetype index;
     };
     std::vector<Hit> hits;
     for (size_t i = 0; i < m_items.size(); ++i) {
-        const qsizetype at = m_items[i].normalised.indexOf(wanted);
-        if (at >= 0)
-            hits.push_back({at == 0, i < eaten.size() ? eaten[i] : 0, qsizetype(i)});
+        const Item &item = m_items[i];
+        Rank rank = Rank::None;
+        for (qsizetype f = 0; f < forms.size(); ++f) {
+            if ((item.characters & formCharacters[f]) != formCharacters[f])
+                continue;
+            const QString &form = forms[f];
+            rank = std::min({rank,
+                             rankIn(item.normalised, item.baseLength, item.reading.nameWordStarts,
+                                    form),
+                             rankIn(item.reading.text, item.readingBaseLength,
+                                    item.reading.wordStarts, form)});
+        }
+        // Romaji written without long vowels: tofu, ramen.
+        if (!kanaWithoutLongVowels.isEmpty()
+            && (item.withoutLongVowelsCharacters & withoutLongVowelsCharacters)
+                   == withoutLongVowelsCharacters)
+            rank = std::min(rank, rankIn(item.readingWithoutLongVowels,
+                                         item.withoutLongVowelsBaseLength, {},
+                                         kanaWithoutLongVowels));
+        if (rank != Rank::None)
+            hits.push_back({rank, i < eaten.size() ? eaten[i] : 0, item.baseLength, qsizetype(i)});
     }
     const auto better = [](const Hit &a, const Hit &b) {
-        if (a.starts != b.starts)
-            return a.starts;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
         if (a.eaten != b.eaten)
             return a.eaten > b.eaten;
+        if (a.baseLength != b.baseLength)
+            return a.baseLength < b.baseLength;
         return a.index < b.index;
     };
     const auto last = hits.begin() + std::min<qsizetype>(limit, qsizetype(hits.size()));

@@ -3,6 +3,7 @@
 #include "foodcatalog.h"
 #include "meal.h"
 #include "mealtable.h"
+#include "readings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -31,7 +32,7 @@ DayEntries withFoodAdded(const DayEntries &day, Meal meal, const QString &name);
 
 // Every food of the four catalog lists once, in catalog order (category,
 // then file order; a name in two lists counts under its first), with its
-// normalised name, for search as you type.
+// normalised name and its reading, for search as you type.
 class FoodSearch
 {
 public:
@@ -42,11 +43,31 @@ public:
         int category = -1;
         QString calorieText;
         int calories = 0;
+        // The name's reading, and the same without long vowels for romaji.
+        Reading reading;
+        QString readingWithoutLongVowels;
+        // The lengths of the name, its reading and that without long vowels
+        // before a serving note in brackets, such as （茶碗1杯）.
+        qsizetype baseLength = 0;
+        qsizetype readingBaseLength = 0;
+        qsizetype withoutLongVowelsBaseLength = 0;
+        // Which characters the name and reading hold, and the reading
+        // without long vowels, so that most foods are passed over at once.
+        quint64 characters = 0;
+        quint64 withoutLongVowelsCharacters = 0;
     };
     // How often each food was eaten, by index.
     using EatenCounts = std::vector<int>;
 
-    explicit FoodSearch(const FoodCatalog &catalog);
+    // Foods eaten within this many days count as eaten recently.
+    static constexpr int kRecentDays = 90;
+
+    explicit FoodSearch(const FoodCatalog &catalog,
+                        const ReadingMaker &readings = ReadingMaker::shared());
+
+    // Whether names were read with the dictionary; without it, search goes
+    // by the names alone.
+    bool hasReadings() const { return m_readings.isAvailable(); }
 
     qsizetype size() const { return qsizetype(m_items.size()); }
     const Item &item(qsizetype index) const { return m_items[size_t(index)]; }
@@ -56,9 +77,15 @@ public:
 
     // How many times each food appears in the log, all meals and days.
     EatenCounts countEaten(const MealLog &log) const;
+    // How many times each food appears in the log in the kRecentDays days
+    // that end with day.
+    EatenCounts countEatenRecently(const MealLog &log, QDate day) const;
 
-    // The foods whose name holds query, best first: names that start with
-    // it, then the most eaten, then catalog order. At most limit of them.
+    // The foods whose name or reading holds query (or, for romaji, its kana),
+    // best first: the name without its serving note or its reading is the
+    // query; the name or reading starts with it; a word in them starts with
+    // it; the rest. Within each, the most eaten, then the shorter name
+    // without its note, then catalog order. At most limit of them.
     QList<qsizetype> find(QStringView query, const EatenCounts &eaten, qsizetype limit) const;
 
     // What to offer before anything is typed: the foods eaten most at meal
@@ -68,6 +95,7 @@ public:
                              qsizetype limit) const;
 
 private:
+    const ReadingMaker &m_readings;
     std::vector<Item> m_items;
     QHash<QString, qsizetype> m_index;
 };

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 // A small catalog whose names show each thing a typed query must get past:
@@ -97,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                  names({u"ヨーグルト（１００ｇ）"})},
         FindCase{"FullWidthBracketAndDigits", QStringLiteral("（１"), {},
                  names({u"ヨーグルト（１００ｇ）"})},
+        // Words inside the names alike: the shorter name first.
         FindCase{"PartOfTheName", QStringLiteral("味噌"), {},
-                 names({u"さばの味噌煮", u"わかめの味噌汁", u"豆腐の味噌汁"})},
+                 names({u"さばの味噌煮", u"豆腐の味噌汁", u"わかめの味噌汁"})},
         FindCase{"MostEatenFirstAmongTheRest", QStringLiteral("味噌"),
                  names({u"豆腐の味噌汁", u"豆腐の味噌汁", u"わかめの味噌汁"}),
                  names({u"豆腐の味噌汁", u"わかめの味噌汁", u"さばの味噌煮"})},
@@ -111,6 +114,99 @@ INSTANTIATE_TEST_SUITE_P(
                  names({u"豆腐の味噌汁", u"わかめの味噌汁", u"さばの味噌煮"})},
         FindCase{"NoMatch", QStringLiteral("ぴざ"), {}, {}}),
     [](const ::testing::TestParamInfo<FindCase> &info) { return std::string(info.param.name); });
+
+const FoodCatalog &shippedCatalog()
+{
+    static const FoodCatalog catalog = [] {
+        FoodCatalog loaded;
+        const std::optional<CatalogError> error =
+            loaded.LoadFoodCatalog(QStringLiteral(POMARI_SOURCE_CATALOG_DIR));
+        EXPECT_FALSE(error.has_value());
+        return loaded;
+    }();
+    return catalog;
+}
+
+// The day the search is for, and the history before it.
+const QDate kSearchDay(2026, 12, 15);
+
+struct ShippedCase
+{
+    const char *name;
+    QString query;
+    QStringList eatenLastWeek;  // once each, at dinner, six days before
+    QStringList eatenLongAgo;   // once each, 120 days before
+    QStringList expectedFirst;  // the first three names, or all when fewer
+};
+
+void PrintTo(const ShippedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ShippedCatalogFind : public ::testing::TestWithParam<ShippedCase>
+{};
+
+TEST_P(ShippedCatalogFind, FirstThreeNames)
+{
+    const ShippedCase &c = GetParam();
+    const FoodSearch search(shippedCatalog());
+    ASSERT_TRUE(search.hasReadings());
+    MealLog log;
+    const auto key = [](QDate day) { return day.toString(QStringLiteral("yyyyMMdd")); };
+    log.table(Meal::Dinner).ReplaceMealList(key(kSearchDay.addDays(-6)), c.eatenLastWeek);
+    log.table(Meal::Dinner).ReplaceMealList(key(kSearchDay.addDays(-120)), c.eatenLongAgo);
+
+    EXPECT_EQ(namesOf(search, search.find(c.query, search.countEatenRecently(log, kSearchDay), 3)),
+              c.expectedFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, ShippedCatalogFind,
+    ::testing::Values(
+        // The name without its serving note is the query; 納豆ごはん, a staple,
+        // only starts with it.
+        ShippedCase{"WholeNameBeforeStapleThatStartsWithIt", QStringLiteral("納豆"), {}, {},
+                    names({u"納豆（1パック）", u"納豆汁", u"納豆ごはん"})},
+        ShippedCase{"KanjiQueryForKanaName", QStringLiteral("ご飯"), {}, {},
+                    names({u"ごはん（茶碗1杯）", u"ごはん（丼1杯）", u"ごはん（茶碗小盛り）"})},
+        ShippedCase{"KatakanaQueryForKanaName", QStringLiteral("ゴハン"), {}, {},
+                    names({u"ごはん（茶碗1杯）", u"ごはん（丼1杯）", u"ごはん（茶碗小盛り）"})},
+        ShippedCase{"HalfWidthKatakana", QStringLiteral("ｺﾞﾊﾝ"), {}, {},
+                    names({u"ごはん（茶碗1杯）", u"ごはん（丼1杯）", u"ごはん（茶碗小盛り）"})},
+        ShippedCase{"KanaQueryForKanjiName", QStringLiteral("さけ"), {}, {},
+                    names({u"鮭の塩焼き（1切れ）", u"鮭のムニエル（1切れ）", u"鮭のホイル焼き（1切れ）"})},
+        ShippedCase{"KanaQueryForWordInsideKanjiName", QStringLiteral("みそしる"), {}, {},
+                    names({u"麩の味噌汁", u"豆腐の味噌汁", u"大根の味噌汁"})},
+        ShippedCase{"MisoSoupEatenBeforeFirst", QStringLiteral("みそしる"),
+                    names({u"じゃがいもの味噌汁"}), {},
+                    names({u"じゃがいもの味噌汁", u"麩の味噌汁", u"豆腐の味噌汁"})},
+        ShippedCase{"EatenLongAgoDoesNotCount", QStringLiteral("みそしる"), {},
+                    names({u"じゃがいもの味噌汁"}),
+                    names({u"麩の味噌汁", u"豆腐の味噌汁", u"大根の味噌汁"})},
+        ShippedCase{"EatenNeverOutranksABetterMatch", QStringLiteral("納豆"),
+                    names({u"納豆ごはん", u"納豆汁"}), {},
+                    names({u"納豆（1パック）", u"納豆汁", u"納豆ごはん"})},
+        ShippedCase{"RomajiGohan", QStringLiteral("gohan"), {}, {},
+                    names({u"ごはん（茶碗1杯）", u"ごはん（丼1杯）", u"ごはん（茶碗小盛り）"})},
+        ShippedCase{"RomajiMisoshiru", QStringLiteral("misoshiru"), {}, {},
+                    names({u"麩の味噌汁", u"豆腐の味噌汁", u"大根の味噌汁"})},
+        ShippedCase{"RomajiSake", QStringLiteral("sake"), {}, {},
+                    names({u"鮭の塩焼き（1切れ）", u"鮭のムニエル（1切れ）", u"鮭のホイル焼き（1切れ）"})},
+        ShippedCase{"RomajiNattou", QStringLiteral("nattou"), {}, {},
+                    names({u"納豆（1パック）", u"納豆汁", u"納豆ごはん"})},
+        ShippedCase{"RomajiNattoWithoutLongVowel", QStringLiteral("natto"), {}, {},
+                    names({u"納豆（1パック）", u"納豆汁", u"納豆ごはん"})},
+        ShippedCase{"RomajiInputMethodSpelling", QStringLiteral("SIO"), {}, {},
+                    names({u"塩おにぎり（1個）", u"塩ラーメン", u"鮭の塩焼き（1切れ）"})},
+        ShippedCase{"RomajiHepburnWithoutMacron", QStringLiteral("gyudon"), {}, {},
+                    names({u"牛丼"})},
+        ShippedCase{"WordInServingNote", QStringLiteral("茶碗"), {}, {},
+                    names({u"茶碗蒸し", u"赤飯（茶碗1杯）", u"ごはん（茶碗1杯）"})},
+        ShippedCase{"LatinNotRomaji", QStringLiteral("ml"), {}, {},
+                    names({u"コーンフレーク（40g・牛乳200ml）"})},
+        ShippedCase{"NothingMatches", QStringLiteral("ぴざまん"), {}, {}, {}}),
+    [](const ::testing::TestParamInfo<ShippedCase> &info) { return std::string(info.param.name); });
 
 TEST(FoodSearchItems, EachNameOnceUnderItsFirstCategoryWithItsCalories)
 {

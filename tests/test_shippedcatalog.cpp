@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kShippedDir = QStringLiteral(POMARI_SHIPPED_CATALOG_DIR);
+const QString kShippedDir = QStringLiteral(POMARI_SOURCE_CATALOG_DIR);
 
 struct ShippedFood
 {

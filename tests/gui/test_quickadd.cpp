@@ -5,6 +5,7 @@
 
 #include "../filefixture.h"
 #include "askedquestions.h"
+#include "loadlog.h"
 #include "pomariapp.h"
 
 #include <QAction>
@@ -62,6 +63,7 @@ private slots:
 
     void commandFollowsTodayInTheMenuAndNextDayOnTheBar();
     void typicalDayByKeyboard();
+    void firstDayAsTypedWithAnInputMethod();
     void quickAddOptionOpensItOnToday();
     void ctrlZTakesBackTheLastFoodAdded();
     void newFoodAndPortionAreKeptThroughSaveAndReopen();
@@ -190,20 +192,25 @@ void TestQuickAdd::typicalDayByKeyboard()
         // The day view behind shows it at once.
         QCOMPARE(rig.viewEntries("breakfastList"), QStringList{rice + QStringLiteral("(252kcal)")});
 
-        type(QStringLiteral("味噌汁"));
+        // Shorter names come first among the miso soups; this one is found
+        // by its reading.
+        type(QStringLiteral("わかめのみ"));
+        QVERIFY(results->currentItem());
         QCOMPARE(results->currentItem()->text(0), soup);
         key(Qt::Key_Return);
 
         key(Qt::Key_2, Qt::AltModifier);
         QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("quickAddLunch"))->isChecked());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(query));
-        type(QStringLiteral("さば"));
+        type(QStringLiteral("みそに"));
+        QVERIFY(results->currentItem());
         QCOMPARE(results->currentItem()->text(0), fish);
         key(Qt::Key_Return);
 
         key(Qt::Key_3, Qt::AltModifier);
         // Typed in hiragana, found in katakana.
-        type(QStringLiteral("はんば"));
+        type(QStringLiteral("はん"));
+        QVERIFY(results->currentItem());
         QCOMPARE(results->currentItem()->text(0), dish);
         QCOMPARE(results->currentItem()->text(1), QStringLiteral("主菜"));
         key(Qt::Key_Return);
@@ -255,6 +262,71 @@ void TestQuickAdd::typicalDayByKeyboard()
         stack.redo();
     QVERIFY(!rig.document.IsModified());
     QCOMPARE(rig.viewEntries("dinnerList"), QStringList{dish + QStringLiteral("(400kcal)")});
+}
+
+// A first day on an empty log with no history: seven foods typed as an
+// input method hands them over (kana, kanji or romaji, one key event per
+// character), each taken with Enter or the row below it.
+void TestQuickAdd::firstDayAsTypedWithAnInputMethod()
+{
+    MainWindowRig &rig = *m_rig;
+    struct Step
+    {
+        Meal meal;
+        QString typed;
+        int downs;
+        QString food;
+    };
+    const QList<Step> steps = {
+        {Meal::Breakfast, QStringLiteral("ご飯"), 0, QStringLiteral("ごはん（茶碗1杯）")},
+        {Meal::Breakfast, QStringLiteral("わかめのみ"), 0, QStringLiteral("わかめの味噌汁")},
+        {Meal::Breakfast, QStringLiteral("natto"), 0, QStringLiteral("納豆（1パック）")},
+        {Meal::Lunch, QStringLiteral("らー"), 1, QStringLiteral("醤油ラーメン")},
+        {Meal::Dinner, QStringLiteral("ごは"), 0, QStringLiteral("ごはん（茶碗1杯）")},
+        {Meal::Dinner, QStringLiteral("さけ"), 0, QStringLiteral("鮭の塩焼き（1切れ）")},
+        {Meal::Dinner, QStringLiteral("おひ"), 1, QStringLiteral("ほうれん草のおひたし")},
+    };
+    ModalExpectation quickAdd(QStringLiteral("quickAddDialog"), [&](QWidget *dialog) {
+        auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("quickAddQuery"));
+        auto *results = dialog->findChild<QTreeWidget *>(QStringLiteral("quickAddResults"));
+        QVERIFY(query && results);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(query));
+        Meal meal = Meal::Breakfast;
+        for (const Step &step : steps) {
+            if (step.meal != meal) {
+                meal = step.meal;
+                key(Qt::Key(Qt::Key_1 + int(meal)), Qt::AltModifier);
+            }
+            type(step.typed);
+            for (int i = 0; i < step.downs; ++i)
+                key(Qt::Key_Down);
+            QVERIFY(results->currentItem());
+            QCOMPARE(results->currentItem()->text(0), step.food);
+            key(Qt::Key_Return);
+        }
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    });
+    ++m_keys;
+    QTest::keyClick(rig.frame.get(), Qt::Key_K, Qt::ControlModifier);
+    GUITEST_FINISH_MODAL(quickAdd);
+
+    qInfo("Quick add: a first day of seven foods in %d key events", m_keys);
+    QVERIFY2(m_keys <= 35, qPrintable(QString::number(m_keys)));
+
+    const QString saved = m_dir.filePath(QStringLiteral("first.pmr"));
+    QVERIFY(rig.document.OnSaveDocument(saved).ok());
+    const LoadedLog loaded = loadLog(saved);
+    QVERIFY(loaded.status.ok());
+    PerMeal<QStringList> expected;
+    for (const Step &step : steps)
+        expected[step.meal].append(step.food);
+    for (const Meal meal : kMeals) {
+        const std::optional<MealTable::Items> items =
+            loaded.log.table(meal).FindMealList(QStringLiteral("20261215"));
+        QVERIFY(items);
+        QCOMPARE(items->toList(), expected[meal]);
+    }
 }
 
 // Ctrl+Z in the dialog is one undo of the log: the last food leaves the
