@@ -96,7 +96,7 @@ DayEntries withFoodAdded(const DayEntries &day, Meal meal, const QString &name)
 }
 
 FoodSearch::FoodSearch(const FoodCatalog &catalog, const ReadingMaker &readings)
-    : m_readings(readings)
+    : m_readings(&readings)
 {
     for (int category = 0; category < FoodCatalog::kCategoryCount; ++category) {
         for (const QString &name : catalog.GetCategoryItems(category)) {
@@ -185,8 +185,8 @@ QList<qsizetype> FoodSearch::find(QStringView query, const EatenCounts &eaten,
     // kana when it is romaji.
     const QString wanted = normaliseForSearch(query);
     QStringList forms{wanted};
-    if (containsKanji(wanted) && m_readings.isAvailable())
-        forms.append(m_readings.read(query).text);
+    if (containsKanji(wanted) && m_readings->isAvailable())
+        forms.append(m_readings->read(query).text);
     const QString kana = romajiToKana(wanted);
     if (!kana.isEmpty())
         forms.append(kana);

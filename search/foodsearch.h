@@ -67,7 +67,7 @@ public:
 
     // Whether names were read with the dictionary; without it, search goes
     // by the names alone.
-    bool hasReadings() const { return m_readings.isAvailable(); }
+    bool hasReadings() const { return m_readings->isAvailable(); }
 
     qsizetype size() const { return qsizetype(m_items.size()); }
     const Item &item(qsizetype index) const { return m_items[size_t(index)]; }
@@ -95,7 +95,7 @@ public:
                              qsizetype limit) const;
 
 private:
-    const ReadingMaker &m_readings;
+    const ReadingMaker *m_readings;  // a pointer, so that a search can be made again in place
     std::vector<Item> m_items;
     QHash<QString, qsizetype> m_index;
 };
