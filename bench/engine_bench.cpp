@@ -12,7 +12,7 @@
 //             the save without backups timed alongside as the figure before
 //   3. memory heap held by the loaded log  vs  the file's size
 //   4. ComposeDaySummary for a day in the middle of the century
-//   5. FoodCatalog::LoadFoodCatalog on 4 files of 2,500 lines
+//   5. FoodCatalog::LoadFoodCatalog on 4 files of 2,500 lines with nutrients
 //
 // Google Benchmark runs the registered pairs first; then every pair is timed
 // again by hand, interleaved (the order of the sides rotates every round)
@@ -143,7 +143,8 @@ void writeCatalogFiles(const QString &dir, const CatalogFoods &foods)
 }
 
 // 2,500 lines per file: prefix x base food x suffix names with their
-// calories, and about one line in forty of the kinds the reader skips.
+// calories and all four nutrient fields, and about one line in forty of the
+// kinds the reader skips.
 // The files differ in form as real ones do: LF, CR LF, a UTF-8 mark.
 struct BulkCatalogInfo
 {
@@ -187,7 +188,13 @@ BulkCatalogInfo writeBulkCatalogFiles(const QString &dir)
                                      + QString::fromUtf16(base.foods[size_t(f)].name)
                                      + QString::fromUtf16(suffixes[s]);
                 const int kcal = int(std::lround(base.foods[size_t(f)].kcal * factors[s]));
-                text += (name + u':' + QString::number(kcal)).toUtf8();
+                // Protein, fat and carbohydrate share the energy 15/25/60;
+                // salt is a tenth of a gram per 40 kcal.
+                const QString fields[] = {gramsText(kcal * 15 / 40), gramsText(kcal * 25 / 90),
+                                          gramsText(kcal * 60 / 40), gramsText(kcal / 40)};
+                text += (name + u':' + QString::number(kcal) + u':' + fields[0] + u':' + fields[1]
+                         + u':' + fields[2] + u':' + fields[3])
+                            .toUtf8();
             }
             text += eol;
             ++info.lines;

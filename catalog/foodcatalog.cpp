@@ -240,6 +240,59 @@ CatalogTextRead readCatalogLines(QIODevice &device, const std::function<void(QSt
     return CatalogTextRead::Ok;
 }
 
+std::optional<int> gramsFromText(QStringView text, int maxTenths)
+{
+    const auto digitOf = [](QChar c) { return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1; };
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.first(point);
+    if (whole.isEmpty() || (point >= 0 && text.size() - point != 2))
+        return std::nullopt;
+    int tenths = 0;
+    for (const QChar c : whole) {
+        const int digit = digitOf(c);
+        if (digit < 0)
+            return std::nullopt;
+        // Checked at each digit so that a long run cannot overflow.
+        tenths = tenths * 10 + digit * 10;
+        if (tenths > maxTenths)
+            return std::nullopt;
+    }
+    if (point >= 0) {
+        const int digit = digitOf(text.back());
+        if (digit < 0 || (tenths += digit) > maxTenths)
+            return std::nullopt;
+    }
+    return tenths;
+}
+
+QString gramsText(int tenths)
+{
+    const QString whole = QString::number(tenths / 10);
+    return tenths % 10 == 0 ? whole : whole + u'.' + QChar(u'0' + tenths % 10);
+}
+
+namespace {
+
+// The fields after the calorie text, from just after the colon that ends it.
+Nutrients parseNutrients(QStringView fields)
+{
+    Nutrients nutrients;
+    const std::array<std::optional<int> *, 4> fieldValues = {
+        &nutrients.protein, &nutrients.fat, &nutrients.carbohydrate, &nutrients.salt};
+    for (std::optional<int> *value : fieldValues) {
+        const qsizetype colon = fields.indexOf(u':');
+        const QStringView field = colon < 0 ? fields : fields.first(colon);
+        const int maxTenths = value == &nutrients.salt ? kMaxSaltTenths : kMaxGramsTenths;
+        *value = gramsFromText(field.trimmed(), maxTenths);
+        if (colon < 0)
+            break;
+        fields = fields.sliced(colon + 1);
+    }
+    return nutrients;
+}
+
+} // namespace
+
 std::optional<CatalogLine> parseCatalogLine(QStringView line)
 {
     // The name and the calorie text are the first two runs of characters
@@ -264,7 +317,9 @@ std::optional<CatalogLine> parseCatalogLine(QStringView line)
         if (c < u'0' || c > u'9')
             return std::nullopt;
     }
-    return CatalogLine{name.toString(), calories.toString()};
+    // at is on the colon that ends the calorie text, or at the line's end.
+    const Nutrients nutrients = at < line.size() ? parseNutrients(line.sliced(at + 1)) : Nutrients{};
+    return CatalogLine{name.toString(), calories.toString(), nutrients};
 }
 
 int calorieValue(QStringView calorieText)
@@ -294,37 +349,38 @@ const ItemList &FoodCatalog::GetCategoryItems(int category) const
     return const_cast<FoodCatalog *>(this)->categoryList(category);
 }
 
-CatalogTextRead FoodCatalog::addLinesFrom(int category, QIODevice &device, QStringList &calorieTexts)
+CatalogTextRead FoodCatalog::addLinesFrom(int category, QIODevice &device, QList<ListedFood> &foods)
 {
     ItemList &names = categoryList(category);
-    return readCatalogLines(device, [&names, &calorieTexts](QStringView line) {
+    return readCatalogLines(device, [&names, &foods](QStringView line) {
         if (std::optional<CatalogLine> item = parseCatalogLine(line)) {
             names.append(std::move(item->name));
-            calorieTexts.append(std::move(item->calorieText));
+            foods.append({std::move(item->calorieText), item->nutrients});
         }
     });
 }
 
-void FoodCatalog::mapListedNames(const ListedCalories &calorieTexts)
+void FoodCatalog::mapListedNames(const ListedFoods &listed)
 {
     // Sized once for every name listed: growing it line by line would
     // rehash it again and again.
-    qsizetype listed = m_calories.size();
-    for (const QStringList &texts : calorieTexts)
-        listed += texts.size();
-    m_calories.reserve(listed);
+    qsizetype count = m_calories.size();
+    for (const QList<ListedFood> &foods : listed)
+        count += foods.size();
+    m_calories.reserve(count);
     for (int category = 0; category < kCategoryCount; ++category) {
         const ItemList &names = categoryList(category);
-        const QStringList &texts = calorieTexts[size_t(category)];
-        // The texts are those of the names last added to the list.
-        const qsizetype first = names.size() - texts.size();
-        for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QList<ListedFood> &foods = listed[size_t(category)];
+        // The foods are those of the names last added to the list.
+        const qsizetype first = names.size() - foods.size();
+        for (qsizetype i = 0; i < foods.size(); ++i) {
             // The first line naming a food gives what it is. One lookup:
             // operator[] adds the name only when it is new.
             const qsizetype known = m_calories.size();
             Food &food = m_calories[names[first + i]];
+            const ListedFood &line = foods[i];
             if (m_calories.size() != known)
-                food = Food{texts[i], calorieValue(texts[i]), category, {}};
+                food = Food{line.calorieText, calorieValue(line.calorieText), category, line.nutrients};
         }
     }
 }
@@ -335,14 +391,14 @@ bool FoodCatalog::loadFromContents(const std::array<QByteArray, kCategoryCount> 
         if (hasBigEndianMark(content))
             return false;
     }
-    ListedCalories calorieTexts;
+    ListedFoods listed;
     for (int category = 0; category < kCategoryCount; ++category) {
         QBuffer buffer;
         buffer.setData(contents[size_t(category)]);
         buffer.open(QIODevice::ReadOnly);
-        addLinesFrom(category, buffer, calorieTexts[size_t(category)]);
+        addLinesFrom(category, buffer, listed[size_t(category)]);
     }
-    mapListedNames(calorieTexts);
+    mapListedNames(listed);
     return true;
 }
 
@@ -362,13 +418,13 @@ std::optional<CatalogError> FoodCatalog::LoadFoodCatalog(const QString &dir)
         files[size_t(category)] = std::move(opened.file);
     }
     FoodCatalog loaded;
-    ListedCalories calorieTexts;
+    ListedFoods listed;
     for (int category = 0; category < kCategoryCount; ++category) {
         QFile &file = *files[size_t(category)];
-        if (loaded.addLinesFrom(category, file, calorieTexts[size_t(category)]) != CatalogTextRead::Ok)
+        if (loaded.addLinesFrom(category, file, listed[size_t(category)]) != CatalogTextRead::Ok)
             return CatalogError{CatalogError::CannotRead, file.fileName()};
     }
-    loaded.mapListedNames(calorieTexts);
+    loaded.mapListedNames(listed);
     loaded.m_dir = dir;
     *this = std::move(loaded);
     return std::nullopt;

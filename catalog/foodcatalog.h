@@ -15,14 +15,6 @@
 // How reading the lines of a catalog file ended.
 enum class CatalogTextRead { Ok, Refused, ReadError };
 
-// What one catalog line gives when it is accepted.
-struct CatalogLine
-{
-    QString name;
-    QString calorieText;
-    bool operator==(const CatalogLine &) const = default;
-};
-
 // Grams per serving as eaten, in tenths of a gram (38 is 3.8 g), so that
 // sums are exact; nullopt where the catalog line does not say.
 struct Nutrients
@@ -33,6 +25,27 @@ struct Nutrients
     std::optional<int> salt;  // 食塩相当量
     bool operator==(const Nutrients &) const = default;
 };
+
+// What one catalog line gives when it is accepted.
+struct CatalogLine
+{
+    QString name;
+    QString calorieText;
+    Nutrients nutrients;
+    bool operator==(const CatalogLine &) const = default;
+};
+
+// The largest amounts a catalog line or the food editor takes, in tenths of
+// a gram: 999.9 g of protein, fat or carbohydrate, 99.9 g of salt.
+constexpr int kMaxGramsTenths = 9999;
+constexpr int kMaxSaltTenths = 999;
+
+// Grams as a catalog field writes them: ASCII digits with at most one
+// decimal ("12", "3.8", "0"), in tenths of a gram; nullopt for anything
+// else, a value above maxTenths included.
+std::optional<int> gramsFromText(QStringView text, int maxTenths);
+// Tenths of a gram as a catalog field: 38 is "3.8", 120 is "12".
+QString gramsText(int tenths);
 
 // What the catalog knows of one food.
 struct Food
@@ -94,11 +107,16 @@ public:
 private:
     QString m_dir;
 
-    // A load first lists each category's names, keeping the calorie text
-    // of each line aside, then maps all the names at once.
-    using ListedCalories = std::array<QStringList, kCategoryCount>;
-    CatalogTextRead addLinesFrom(int category, QIODevice &device, QStringList &calorieTexts);
-    void mapListedNames(const ListedCalories &calorieTexts);
+    // A load first lists each category's names, keeping what each line
+    // gives aside, then maps all the names at once.
+    struct ListedFood
+    {
+        QString calorieText;
+        Nutrients nutrients;
+    };
+    using ListedFoods = std::array<QList<ListedFood>, kCategoryCount>;
+    CatalogTextRead addLinesFrom(int category, QIODevice &device, QList<ListedFood> &foods);
+    void mapListedNames(const ListedFoods &listed);
     ItemList &categoryList(int category);
 };
 
@@ -111,7 +129,13 @@ private:
 // *bytesSearched counts the bytes looked at for line feeds.
 CatalogTextRead readCatalogLines(QIODevice &device, const std::function<void(QStringView)> &onLine,
                                  qint64 *bytesSearched = nullptr);
-// The item a line names, or nullopt when the line is skipped.
+// The item a line names, or nullopt when the line is skipped. The name and
+// the calorie text are the line's first two runs of characters other than
+// ':'. What follows the colon after the calorie text is split at every ':',
+// so an empty field keeps its place: protein, fat, carbohydrate and salt
+// equivalent in grams. A field that is empty, "-", or not grams as
+// gramsFromText reads them (blanks around it trimmed) is unknown; it never
+// makes the line skipped. Fields after the fourth are ignored.
 std::optional<CatalogLine> parseCatalogLine(QStringView line);
 
 // The folder the four files are read from: explicitDir when given; else the

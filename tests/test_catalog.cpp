@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <random>
 #include <string_view>
 
 using namespace std::literals;
@@ -27,6 +28,12 @@ struct LineCase
     QString line;
     std::optional<CatalogLine> expected; // nullopt: the line is skipped
 };
+
+Nutrients grams(std::optional<int> protein, std::optional<int> fat,
+               std::optional<int> carbohydrate, std::optional<int> salt)
+{
+    return {protein, fat, carbohydrate, salt};
+}
 
 void PrintTo(const LineCase &c, std::ostream *os)
 {
@@ -46,12 +53,20 @@ TEST_P(CatalogLineParse, AcceptsOrSkips)
     if (parsed) {
         EXPECT_EQ(parsed->name, c.expected->name);
         EXPECT_EQ(parsed->calorieText, c.expected->calorieText);
+        const Nutrients &got = parsed->nutrients;
+        const Nutrients &want = c.expected->nutrients;
+        EXPECT_EQ(got.protein, want.protein);
+        EXPECT_EQ(got.fat, want.fat);
+        EXPECT_EQ(got.carbohydrate, want.carbohydrate);
+        EXPECT_EQ(got.salt, want.salt);
     }
 }
 
-LineCase accepted(const char *name, QString line, QString itemName, QString calories)
+LineCase accepted(const char *name, QString line, QString itemName, QString calories,
+                  Nutrients nutrients = {})
 {
-    return {name, std::move(line), CatalogLine{std::move(itemName), std::move(calories)}};
+    return {name, std::move(line),
+            CatalogLine{std::move(itemName), std::move(calories), nutrients}};
 }
 
 LineCase skipped(const char *name, QString line)
@@ -80,6 +95,41 @@ INSTANTIATE_TEST_SUITE_P(
         accepted("NoBreakSpace", units(u"ご飯:\u00A0252"), kRice, "252"),
         accepted("MemoWithoutCalories", QStringLiteral("メモ:"), QStringLiteral("メモ"), ""),
         accepted("ColonThenColonsAfterName", QStringLiteral("パン:::150"), QStringLiteral("パン"), "150"),
+        // Protein, fat, carbohydrate and salt after the calorie text.
+        accepted("AllFourFields", QStringLiteral("ご飯:234:3.8:0.5:55.7:0"), kRice, "234",
+                 grams(38, 5, 557, 0)),
+        accepted("WholeGrams", QStringLiteral("ご飯:234:12:0:07:1"), kRice, "234",
+                 grams(120, 0, 70, 10)),
+        accepted("EmptyFieldKeepsItsPlace", QStringLiteral("ご飯:234::0.5:55.7:0"), kRice, "234",
+                 grams({}, 5, 557, 0)),
+        accepted("DashIsUnknown", QStringLiteral("ご飯:234:-:0.5:-:1.2"), kRice, "234",
+                 grams({}, 5, {}, 12)),
+        accepted("FewerFields", QStringLiteral("ご飯:234:3.8"), kRice, "234", grams(38, {}, {}, {})),
+        accepted("ColonAfterCaloriesOnly", QStringLiteral("ご飯:234:"), kRice, "234"),
+        accepted("FieldsAfterTheFourthIgnored", QStringLiteral("ご飯:234:1:2:3:4:5:大盛り"), kRice,
+                 "234", grams(10, 20, 30, 40)),
+        accepted("BlanksAroundFieldsTrimmed", units(u"ご飯:234: 3.8 :\u30000.5:55.7\t:0\r"), kRice,
+                 "234", grams(38, 5, 557, 0)),
+        accepted("ColonsBeforeCaloriesThenFields", QStringLiteral(":ご飯:::234:3.8::55.7:0"), kRice,
+                 "234", grams(38, {}, 557, 0)),
+        accepted("FieldsWithoutCalories", QStringLiteral("ご飯: :3.8:0.5:55.7:0"), kRice, "",
+                 grams(38, 5, 557, 0)),
+        accepted("LargestAmounts", QStringLiteral("ご飯:9:999.9:999.9:999.9:99.9"), kRice, "9",
+                 grams(9999, 9999, 9999, 999)),
+        accepted("AboveLargestAmounts", QStringLiteral("ご飯:9:1000:1000.0:99999999999999999999:100"),
+                 kRice, "9"),
+        accepted("TwoDecimals", QStringLiteral("ご飯:234:3.85:0.5:55.7:0"), kRice, "234",
+                 grams({}, 5, 557, 0)),
+        accepted("MalformedNumbers", QStringLiteral("ご飯:234:-1:1e3:+2:1,5"), kRice, "234"),
+        accepted("PointWithoutDigits", QStringLiteral("ご飯:234:.5:5.:.:0..5"), kRice, "234"),
+        accepted("BlankInsideField", QStringLiteral("ご飯:234:3 .8:1 2:0.5:0"), kRice, "234",
+                 grams({}, {}, 5, 0)),
+        accepted("FullWidthDigitField", QStringLiteral("ご飯:234:３.8:0.5:55.７:0"), kRice, "234",
+                 grams({}, 5, {}, 0)),
+        accepted("FullWidthPointAndUnit", QStringLiteral("ご飯:234:3．8:0.5g:55.7:0"), kRice, "234",
+                 grams({}, {}, 557, 0)),
+        skipped("FieldNamesComment",
+                QStringLiteral("# 名前:kcal:たんぱく質(g):脂質(g):炭水化物(g):食塩相当量(g)")),
         skipped("FullWidthColon", QStringLiteral("ご飯：252")),
         skipped("FullWidthDigits", QStringLiteral("ご飯:２５２")),
         skipped("Unit", QStringLiteral("ご飯:252kcal")),
@@ -98,6 +148,51 @@ INSTANTIATE_TEST_SUITE_P(
         skipped("UnitSeparatorIsNotBlank", units(u"ご飯:252\u001F")),
         skipped("ReplacementCharacterInCalories", units(u"ご飯:25\uFFFD"))),
     [](const ::testing::TestParamInfo<LineCase> &info) { return info.param.name; });
+
+// Whatever follows the calorie text, a line gives the name and calorie text
+// of the plain token rule: split at ':' dropping empty runs, the name is the
+// first token, the calorie text the trimmed second, which must be digits.
+TEST(CatalogLineTokens, NameAndCaloriesFollowTheTokenRule)
+{
+    const auto byTokenRule = [](const QString &line) -> std::optional<CatalogLine> {
+        const QStringList tokens = line.split(u':', Qt::SkipEmptyParts);
+        if (!line.contains(u':') || tokens.isEmpty())
+            return std::nullopt;
+        const QString calories = tokens.value(1).trimmed();
+        for (const QChar c : calories) {
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+        }
+        return CatalogLine{tokens[0], calories, {}};
+    };
+    // Pieces that meet at the rule's edges: colons, blanks, digits,
+    // decimals, dashes, full-width digits and words.
+    const QString pieces[] = {QStringLiteral(":"),   QStringLiteral("::"), QStringLiteral(" "),
+                              units(u"\u3000"),      QStringLiteral("\t"), QStringLiteral("252"),
+                              QStringLiteral("3.8"), QStringLiteral("0"),  QStringLiteral("-"),
+                              QStringLiteral("."),   QStringLiteral("１"), QStringLiteral("ご飯"),
+                              QStringLiteral("x"),   QStringLiteral("#")};
+    std::mt19937 random(28);
+    std::uniform_int_distribution<int> pieceCount(0, 10);
+    std::uniform_int_distribution<size_t> pieceIndex(0, std::size(pieces) - 1);
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QString line;
+        for (int n = pieceCount(random); n > 0; --n)
+            line += pieces[pieceIndex(random)];
+        const std::optional<CatalogLine> parsed = parseCatalogLine(line);
+        const std::optional<CatalogLine> expected = byTokenRule(line);
+        ASSERT_EQ(parsed.has_value(), expected.has_value()) << line.toStdString();
+        if (parsed) {
+            ++accepted;
+            ASSERT_EQ(parsed->name, expected->name) << line.toStdString();
+            ASSERT_EQ(parsed->calorieText, expected->calorieText) << line.toStdString();
+        }
+    }
+    // Both kinds of line were tried often.
+    EXPECT_GT(accepted, 2000);
+    EXPECT_LT(accepted, 18000);
+}
 
 // --- Lines of a file --------------------------------------------------------------------
 
@@ -470,17 +565,18 @@ TEST(CatalogLookup, CalorieValueOfDigitTexts)
 TEST(CatalogLookup, FindFoodGivesNumbersAndCategoryWithoutAdding)
 {
     FoodCatalog catalog;
-    ASSERT_TRUE(catalog.loadFromContents({QByteArray("ご飯:007\nパン:\n"),
-                                          QByteArray("鮭の塩焼き:130\nご飯:300\n"),
-                                          QByteArray("パン:150\n"), QByteArray()}));
+    ASSERT_TRUE(catalog.loadFromContents({QByteArray("ご飯:007:3.8:0.5:55.7:0\nパン:\n"),
+                                          QByteArray("鮭の塩焼き:130::4.1::1.4\nご飯:300:9:9:9:9\n"),
+                                          QByteArray("パン:150:5:5:5:5\n"), QByteArray()}));
     const struct
     {
         const char *name;
         std::optional<Food> food;
     } cases[] = {
-        {"ご飯", Food{QStringLiteral("007"), 7, 0, {}}},
+        // The first line naming a food gives its nutrients, as its calories.
+        {"ご飯", Food{QStringLiteral("007"), 7, 0, {38, 5, 557, 0}}},
         {"パン", Food{QString(), 0, 0, {}}},
-        {"鮭の塩焼き", Food{QStringLiteral("130"), 130, 1, {}}},
+        {"鮭の塩焼き", Food{QStringLiteral("130"), 130, 1, {{}, 41, {}, 14}}},
         {"ケーキ", std::nullopt},
         {"ご飯 ", std::nullopt},
     };
