@@ -95,7 +95,7 @@ NutrientGoals NutrientGoals::clamped() const
     return goals;
 }
 
-QString gramsText(qint64 tenths)
+QString shownGrams(qint64 tenths)
 {
     return QString::number(double(tenths) / 10.0, 'f', 1);
 }
@@ -105,7 +105,7 @@ namespace {
 // "食塩相当量 8.3 g", with " 以上（2 品は不明）" when foods do not give it.
 QString amountText(const QString &label, const NutrientTotals &totals, Nutrient nutrient)
 {
-    QString text = QStringLiteral("%1 %2 g").arg(label, gramsText(totals.tenthsOf(nutrient)));
+    QString text = QStringLiteral("%1 %2 g").arg(label, shownGrams(totals.tenthsOf(nutrient)));
     if (const int unknown = totals.unknownOf(nutrient))
         text += QStringLiteral(" 以上（%1 品は不明）").arg(unknown);
     return text;
@@ -116,6 +116,19 @@ QString amountText(const QString &label, const NutrientTotals &totals, Nutrient 
 QString saltStatusText(const NutrientTotals &totals)
 {
     return amountText(QStringLiteral("塩分"), totals, Nutrient::Salt);
+}
+
+QString nutrientLine(const NutrientTotals &totals)
+{
+    QStringList parts;
+    for (const Nutrient nutrient : kNutrients)
+        parts.append(amountText(nutrientName(nutrient), totals, nutrient));
+    if (const std::optional<EnergyShares> shares = energyShares(totals))
+        parts.append(QStringLiteral("エネルギー比 P %1 %・F %2 %・C %3 %")
+                         .arg(std::lround((*shares)[0]))
+                         .arg(std::lround((*shares)[1]))
+                         .arg(std::lround((*shares)[2])));
+    return parts.join(u'　');
 }
 
 QString nutrientDetailText(const NutrientTotals &totals, const NutrientGoals &goals)
@@ -134,6 +147,6 @@ QString nutrientDetailText(const NutrientTotals &totals, const NutrientGoals &go
         lines.append(line);
     }
     lines.append(amountText(nutrientName(Nutrient::Salt), totals, Nutrient::Salt)
-                 + QStringLiteral("　目標 %1 g 未満").arg(gramsText(goals.saltTenths)));
+                 + QStringLiteral("　目標 %1 g 未満").arg(shownGrams(goals.saltTenths)));
     return lines.join(u'\n');
 }

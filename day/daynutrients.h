@@ -71,10 +71,13 @@ struct NutrientGoals
 };
 
 // Tenths of a gram as grams with one decimal: 72 is "7.2".
-QString gramsText(qint64 tenths);
+QString shownGrams(qint64 tenths);
 // The status pane's text: "塩分 7.2 g", or "塩分 6.1 g 以上（2 品は不明）" when
 // some foods do not give their salt.
 QString saltStatusText(const NutrientTotals &totals);
+// The four values on one line, then the energy shares when there are any:
+// "たんぱく質 28.7 g　脂質 5.3 g　炭水化物 58.8 g　食塩相当量 4.1 g　エネルギー比 P 29 %・F 12 %・C 59 %".
+QString nutrientLine(const NutrientTotals &totals);
 // One line per value: the grams, and for protein, fat and carbohydrate the
 // share of energy marked against its range.
 QString nutrientDetailText(const NutrientTotals &totals, const NutrientGoals &goals);

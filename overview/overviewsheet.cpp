@@ -55,7 +55,7 @@ QStringList nutrientCells(const NutrientTotals &totals)
 {
     QStringList cells;
     for (const Nutrient nutrient : kDisplayOrder)
-        cells.append(gramsText(totals.tenthsOf(nutrient)));
+        cells.append(shownGrams(totals.tenthsOf(nutrient)));
     return cells;
 }
 
@@ -74,7 +74,7 @@ QStringList averageCells(const QString &label, const OverviewTotals &totals, int
     const qint64 average = rounded(totals.average());
     cells << kcalText(average) << targetDifference(average, target);
     for (const Nutrient nutrient : kDisplayOrder)
-        cells.append(gramsText(rounded(totals.averageTenths(nutrient))));
+        cells.append(shownGrams(rounded(totals.averageTenths(nutrient))));
     return cells << QString();
 }
 
@@ -199,8 +199,8 @@ OverviewSheet overviewSheet(const Overview &overview, int target, const Nutrient
                                                    && day.nutrients.tenthsOf(Nutrient::Salt) >= goals.saltTenths;
                                         });
     sheet.saltSummary = QStringLiteral("塩分 (食塩相当量): 1日平均 %1 g（目標 %2 g 未満）　目標以上の日 %3 日 (記録 %4 日)")
-                            .arg(gramsText(rounded(totals.averageTenths(Nutrient::Salt))),
-                                 gramsText(goals.saltTenths), QString::number(saltDays),
+                            .arg(shownGrams(rounded(totals.averageTenths(Nutrient::Salt))),
+                                 shownGrams(goals.saltTenths), QString::number(saltDays),
                                  QString::number(totals.recordedDays));
     if (const int unknown = totals.nutrients.unknownOf(Nutrient::Salt))
         sheet.saltSummary += QStringLiteral("　塩分の分からない食品 %1 品").arg(unknown);
