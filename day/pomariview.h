@@ -61,6 +61,8 @@ signals:
     void statusMessage(const QString &text);
     // The day shown and its total, after every refresh.
     void dayShown(QDate date, qint64 total);
+    // What the shown day's foods give of each nutrient, after every refresh.
+    void nutrientsShown(const NutrientTotals &nutrients);
 
 private:
     // Removes the entry selected in meal's list from the shown day, one step.
