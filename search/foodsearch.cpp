@@ -65,7 +65,8 @@ FoodSearch::FoodSearch(const FoodCatalog &catalog)
             m_index.insert(name, qsizetype(m_items.size()));
             m_items.push_back({name, normaliseForSearch(name), category,
                                food ? food->calorieText : QString(),
-                               food ? food->calories : 0});
+                               food ? food->calories : 0,
+                               food ? food->nutrients.salt : std::nullopt});
         }
     }
 }

@@ -42,6 +42,7 @@ public:
         int category = -1;
         QString calorieText;
         int calories = 0;
+        std::optional<int> salt; // tenths of a gram, as Nutrients::salt
     };
     // How often each food was eaten, by index.
     using EatenCounts = std::vector<int>;

@@ -10,6 +10,8 @@
 #include "dailytarget.h"
 #include "overviewwindow.h"
 #include "pomariapp.h"
+#include "quickadddialog.h"
+#include "selectitemdialog.h"
 
 #include <QAbstractBarSeries>
 #include <QAction>
@@ -22,9 +24,12 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 using namespace GuiTest;
 
@@ -90,6 +95,7 @@ private slots:
     void saltPaneFollowsTheShownDay();
     void settingsStoreSaltTargetAndRanges();
     void overviewChartsAndTableShowNutrients();
+    void pickerAndQuickAddToolTipsShowSalt();
     void csvExportAddsNutrientColumnsWhenChecked_data();
     void csvExportAddsNutrientColumnsWhenChecked();
 
@@ -313,6 +319,36 @@ void TestNutrientView::overviewChartsAndTableShowNutrients()
     QVERIFY(window->findChild<QLabel *>(QStringLiteral("balanceSummaryLabel"))
                 ->text()
                 .startsWith(QStringLiteral("PFC バランス (エネルギー比):　P ")));
+}
+
+void TestNutrientView::pickerAndQuickAddToolTipsShowSalt()
+{
+    // Salt next to kcal where the line gives it; as before where it does not.
+    const QStringList expected{QStringLiteral("ごはん 234 kcal　塩分 0 g"), QStringLiteral("パン 158 kcal")};
+    CSelectItemDialog picker(m_rig->catalog);
+    int result = -1;
+    GUITEST_EXEC_MODAL(result, picker, [&](QWidget *dialog) {
+        auto *items = dialog->findChild<QListWidget *>(QStringLiteral("itemList"));
+        QVERIFY(items);
+        QCOMPARE(items->count(), 2);
+        QCOMPARE((QStringList{items->item(0)->toolTip(), items->item(1)->toolTip()}), expected);
+        dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+
+    const FoodSearch search(m_rig->catalog);
+    QuickAddDialog quickAdd(search, m_rig->document.log(), kShownDay, Meal::Breakfast,
+                            QStringLiteral("クイック入力"));
+    quickAdd.show();
+    auto *query = quickAdd.findChild<QLineEdit *>();
+    // Typed through the input method, as keystrokes cannot spell kana.
+    query->insert(QStringLiteral("みそ"));
+    auto *results = quickAdd.findChild<QTreeWidget *>(QStringLiteral("quickAddResults"));
+    QCOMPARE(results->topLevelItemCount(), 1);
+    QCOMPARE(results->topLevelItem(0)->toolTip(0), QStringLiteral("みそ汁 30 kcal　塩分 1.5 g"));
+    query->clear();
+    query->insert(QStringLiteral("パン"));
+    QCOMPARE(results->topLevelItem(0)->toolTip(2), QStringLiteral("パン 158 kcal"));
 }
 
 void TestNutrientView::csvExportAddsNutrientColumnsWhenChecked_data()
