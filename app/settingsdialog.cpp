@@ -84,7 +84,9 @@ SettingsDialog::SettingsDialog(DailyTarget &target, QWidget *parent)
         row->addWidget(new QLabel(QStringLiteral("〜"), this));
         row->addWidget(high);
         row->addStretch(1);
-        layout->addRow(labels[i], row);
+        auto *label = new QLabel(labels[i], this);
+        label->setBuddy(low);
+        layout->addRow(label, row);
         m_shares[i] = {low, high};
     }
     layout->addRow(new QLabel(QStringLiteral("エネルギー比率の目標。集計と塩分の欄がこの範囲と比べます。"), this));
