@@ -120,6 +120,10 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     };
     connect(m_view, &CPomariView::dayShown, this,
             [showTarget](QDate, qint64 total) { showTarget(total); });
+    connect(m_view, &CPomariView::nutrientsShown, this, [this](const NutrientTotals &nutrients) {
+        m_saltLabel->setText(saltStatusText(nutrients));
+        m_saltLabel->setToolTip(nutrientDetailText(nutrients, m_dailyTarget.nutrientGoals()));
+    });
     connect(&m_dailyTarget, &DailyTarget::changed, m_view, &CPomariView::refresh);
     m_view->refresh();
     // An answer about unsaved changes holds until the log changes again.
@@ -377,6 +381,10 @@ void CMainFrame::createStatusBar()
     m_targetLabel->setObjectName(QStringLiteral("targetIndicator"));
     m_targetLabel->setAlignment(Qt::AlignCenter);
     bar->addPermanentWidget(m_targetLabel);
+    m_saltLabel = new QLabel(bar);
+    m_saltLabel->setObjectName(QStringLiteral("saltIndicator"));
+    m_saltLabel->setAlignment(Qt::AlignCenter);
+    bar->addPermanentWidget(m_saltLabel);
     const std::pair<const char *, QString> indicators[] = {{"capIndicator", QStringLiteral("CAP")},
                                                            {"numIndicator", QStringLiteral("NUM")},
                                                            {"scrlIndicator", QStringLiteral("SCRL")}};

@@ -99,4 +99,5 @@ private:
     QAction *m_redoAction = nullptr;
     QLabel *m_readyLabel = nullptr;
     QLabel *m_targetLabel = nullptr;
+    QLabel *m_saltLabel = nullptr;
 };

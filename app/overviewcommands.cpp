@@ -11,6 +11,7 @@
 #include "pomariview.h"
 #include "rangedialog.h"
 
+#include <QCheckBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSettings>
@@ -50,7 +51,8 @@ OverviewSheet OverviewCommands::printedSheet() const
     const DateRange range = m_overview && m_overview->isVisible()
                                 ? m_overview->range()
                                 : monthOf(m_view.cursor().date());
-    return overviewSheet(aggregate(m_document.log(), m_catalog, range), m_dailyTarget.kcal());
+    return overviewSheet(aggregate(m_document.log(), m_catalog, range), m_dailyTarget.kcal(),
+                         m_dailyTarget.nutrientGoals());
 }
 
 void OverviewCommands::printOverview()
@@ -82,6 +84,8 @@ void OverviewCommands::exportCsv()
 {
     RangeDialog dialog(QStringLiteral("CSV ファイルにエクスポート"), monthOf(m_view.cursor().date()),
                        m_window);
+    const QCheckBox *nutrients =
+        dialog.addOption("nutrientsCheck", QStringLiteral("栄養素の列を加える(&N)"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const DateRange range = dialog.range();
@@ -89,7 +93,9 @@ void OverviewCommands::exportCsv()
                         {QStringLiteral("CSV ファイル (*.csv)"), QStringLiteral("csv")},
                         QStringLiteral("pomari-%1-%2.csv")
                             .arg(range.first.toString(u"yyyyMMdd"), range.last.toString(u"yyyyMMdd")),
-                        [this, &range] { return ::exportCsv(m_document.log(), m_catalog, range).bytes; });
+                        [this, &range, withNutrients = nutrients->isChecked()] {
+                            return ::exportCsv(m_document.log(), m_catalog, range, withNutrients).bytes;
+                        });
 }
 
 void OverviewCommands::refresh()

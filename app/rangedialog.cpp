@@ -1,5 +1,6 @@
 #include "rangedialog.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -47,4 +48,14 @@ RangeDialog::RangeDialog(const QString &title, const DateRange &proposed, QWidge
 DateRange RangeDialog::range() const
 {
     return {m_first->date(), m_last->date()};
+}
+
+QCheckBox *RangeDialog::addOption(const char *objectName, const QString &text)
+{
+    auto *box = new QCheckBox(text, this);
+    box->setObjectName(QLatin1String(objectName));
+    auto *form = static_cast<QFormLayout *>(layout());
+    // Above the buttons, which stay last.
+    form->insertRow(form->rowCount() - 1, box);
+    return box;
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QDateEdit;
 
 // Asks for a span of days, both ends included; the last day is never
@@ -16,6 +17,8 @@ public:
     RangeDialog(const QString &title, const DateRange &proposed, QWidget *parent = nullptr);
 
     DateRange range() const;
+    // A check box under the dates, unchecked, for a choice of the caller's.
+    QCheckBox *addOption(const char *objectName, const QString &text);
 
 private:
     QDateEdit *m_first;

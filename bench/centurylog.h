@@ -104,6 +104,19 @@ struct Food
 };
 using CatalogFoods = std::array<std::vector<Food>, FoodCatalog::kCategoryCount>;
 
+// The four nutrient fields of a catalog line for food, ":P:F:C:salt": energy
+// shares of 15, 25 and 60 % of its kcal and 0.0 to 4.9 g of salt by its name,
+// so that sums add real values.
+inline QString nutrientFields(const Food &food)
+{
+    const int kcal = food.kcal.toInt();
+    const auto grams = [](int tenths) {
+        return QString::number(tenths / 10) + u'.' + QString::number(tenths % 10);
+    };
+    return u':' + grams(kcal * 15 / 40) + u':' + grams(kcal * 25 / 90) + u':'
+           + grams(kcal * 60 / 40) + u':' + grams(int(food.name.size() * 7 % 50));
+}
+
 inline CatalogFoods makeCatalogFoods()
 {
     CatalogFoods foods;

@@ -137,7 +137,7 @@ void writeCatalogFiles(const QString &dir, const CatalogFoods &foods)
     for (int c = 0; c < FoodCatalog::kCategoryCount; ++c) {
         QByteArray text;
         for (const centurylog::Food &food : foods[size_t(c)])
-            text += (food.name + u':' + food.kcal + u'\n').toUtf8();
+            text += (food.name + u':' + food.kcal + centurylog::nutrientFields(food) + u'\n').toUtf8();
         writeFile(dir + u'/' + FoodCatalog::fileNames()[size_t(c)], text);
     }
 }

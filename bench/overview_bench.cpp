@@ -1,5 +1,6 @@
 // Overview benchmark: the 100-year log of centurylog.h in memory, against its
-// catalog with one food in ten left out, aggregated month by month.
+// catalog with nutrients and one food in ten left out, aggregated month by
+// month.
 //
 // Google Benchmark times one month in the middle of the century and all
 // 1,200 months; then a summary times every month by hand and gives the
@@ -49,7 +50,9 @@ const Fixture &fixture()
             for (size_t i = 0; i < foods[category].size(); ++i) {
                 const centurylog::Food &food = foods[category][i];
                 if (i % 10 != 9)
-                    contents[category] += (food.name + u':' + food.kcal + u'\n').toUtf8();
+                    contents[category] +=
+                        (food.name + u':' + food.kcal + centurylog::nutrientFields(food) + u'\n')
+                            .toUtf8();
             }
         }
         f.catalog.loadFromContents(contents);

@@ -84,7 +84,8 @@ std::optional<QDate> parseDate(const QString &text)
     return date;
 }
 
-int printDay(const QString &dayText, const QString &catalogDir, const QStringList &files)
+int printDay(const QString &dayText, const QString &catalogDir, const QStringList &files,
+             bool withNutrients)
 {
     QDate date = QDate::currentDate();
     if (dayText != QLatin1String("today")) {
@@ -111,6 +112,8 @@ int printDay(const QString &dayText, const QString &catalogDir, const QStringLis
             printLine(QStringLiteral("  ") + entry);
     }
     printLine(summary.m_totalText);
+    if (withNutrients)
+        printLine(nutrientLine(summary.m_nutrients));
     return ExitOk;
 }
 
@@ -136,9 +139,9 @@ int exportJson(const QString &path)
     return ExitOk;
 }
 
-int exportCsvMode(const QString &path, const QMap<QString, QString> &options,
-                  const QString &catalogDir)
+int exportCsvMode(const QString &path, QMap<QString, QString> options, const QString &catalogDir)
 {
+    const bool withNutrients = options.remove(QStringLiteral("nutrients")) > 0;
     std::optional<DateRange> range;
     if (!options.isEmpty()) {
         range = DateRange{CalendarCursor::firstDate(), CalendarCursor::lastDate()};
@@ -163,7 +166,7 @@ int exportCsvMode(const QString &path, const QMap<QString, QString> &options,
     MealLog log;
     if (const auto status = openLog(log, path))
         return *status;
-    const CsvExport csv = exportCsv(log, catalog, range);
+    const CsvExport csv = exportCsv(log, catalog, range, withNutrients);
     print(stdout, csv.bytes);
     // Some files that are no log at all, a catalog for one, read as a log
     // without records; an empty table alone would not say so.
@@ -250,7 +253,8 @@ int runMode(const CommandLine &commandLine)
     const QString &value = commandLine.value;
     switch (commandLine.mode) {
     case Mode::Day:
-        return printDay(value, commandLine.catalogDir, commandLine.files);
+        return printDay(value, commandLine.catalogDir, commandLine.files,
+                        commandLine.modeOptions.contains(QStringLiteral("nutrients")));
     case Mode::ListCatalog:
         return listCatalog(commandLine.catalogDir);
     case Mode::ExportJson:

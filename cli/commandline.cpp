@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -40,7 +41,8 @@ const std::array<ModeSpec, 12> &modeTable()
          {{u"day"_s}, u"DATE"_s,
           u"Print the meals and calories of DATE (YYYY-MM-DD or today) in the log FILE, "
           "or in an empty log."_s},
-         true, 0, 1, u"[FILE]"_s},
+         true, 0, 1, u"[FILE]"_s,
+         {{{u"nutrients"_s}, {}, u"After --day's text, print a line of the day's nutrients."_s}}},
         {Mode::ListCatalog, {{u"list-catalog"_s}, {}, u"Print the food catalog."_s}, true, 0, 0, {}},
         {Mode::ExportJson,
          {{u"export-json"_s}, u"FILE"_s, u"Print the log in FILE as JSON."_s}, false, 0, 0, {}},
@@ -50,7 +52,10 @@ const std::array<ModeSpec, 12> &modeTable()
           "from --from to --to."_s},
          true, 0, 0, {},
          {{{u"from"_s}, u"YYYY-MM-DD"_s, u"The first day --export-csv writes."_s},
-          {{u"to"_s}, u"YYYY-MM-DD"_s, u"The last day --export-csv writes."_s}}},
+          {{u"to"_s}, u"YYYY-MM-DD"_s, u"The last day --export-csv writes."_s},
+          {{u"nutrients"_s}, {},
+           u"Add the columns たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g) after kcal to "
+           "--export-csv; a value the catalog does not give is empty."_s}}},
         {Mode::ImportJson,
          {{u"import-json"_s}, u"FILE"_s,
           u"Write the JSON log in FILE to the record file OUT.pmr."_s},
@@ -160,6 +165,12 @@ CommandLine refused(const QString &reason, const ModeSpec *row = nullptr)
     return result;
 }
 
+bool takesOption(const ModeSpec &mode, const QString &name)
+{
+    return std::any_of(mode.options.begin(), mode.options.end(),
+                       [&name](const OptionSpec &option) { return option.names.first() == name; });
+}
+
 QCommandLineOption parserOption(const OptionSpec &described)
 {
     QCommandLineOption option(described.names);
@@ -209,11 +220,17 @@ CommandLine parseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     // -platform and the other window system options are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    QStringList added;
     for (const ModeSpec &row : modeTable()) {
         if (!row.option.names.isEmpty())
             parser.addOption(parserOption(row.option));
-        for (const OptionSpec &option : row.options)
-            parser.addOption(parserOption(option));
+        for (const OptionSpec &option : row.options) {
+            // An option several modes share is added once.
+            if (!added.contains(option.names.first())) {
+                parser.addOption(parserOption(option));
+                added.append(option.names.first());
+            }
+        }
     }
     parser.addOption(parserOption(catalogOption()));
     for (const OptionSpec &option : windowSystemOptions())
@@ -243,6 +260,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
         for (const OptionSpec &option : row.options) {
             const QString name = option.names.first();
             if (!parser.isSet(name))
+                continue;
+            // Several modes may share an option's name; the chosen one reads it.
+            if (&row != chosen && takesOption(*chosen, name))
                 continue;
             if (&row != chosen)
                 return refused(u"%1 does not apply to %2"_s.arg(dashed(name), modeName), chosen);

@@ -14,7 +14,7 @@ QString weekdayText(QDate date)
 }
 
 QStringList composeEntries(const std::optional<MealTable::Items> &items, const FoodCatalog &catalog,
-                           qint64 &total)
+                           qint64 &total, NutrientTotals &nutrients)
 {
     QStringList entries;
     if (!items)
@@ -23,8 +23,12 @@ QStringList composeEntries(const std::optional<MealTable::Items> &items, const F
     for (const QString &name : *items) {
         const std::optional<Food> food = catalog.findFood(name);
         const QString calories = food ? food->calorieText : QString();
-        if (food)
+        if (food) {
             total += food->calories;
+            nutrients.add(food->nutrients);
+        } else {
+            nutrients.addUnknownFood();
+        }
         entries.append(name % u'(' % calories % QStringLiteral("kcal)"));
     }
     return entries;
@@ -63,7 +67,8 @@ DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
     summary.m_header = dayCaption(cursor) % QStringLiteral(" の食事内容");
     for (const Meal meal : kMeals)
         summary.entries(meal) =
-            composeEntries(log.table(meal).FindMealList(key), catalog, summary.m_total);
+            composeEntries(log.table(meal).FindMealList(key), catalog, summary.m_total,
+                           summary.m_nutrients);
     summary.m_totalText = QStringLiteral("合計カロリー：") % QString::number(summary.m_total)
                           % QStringLiteral(" kcal");
     return summary;

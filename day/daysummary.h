@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendarcursor.h"
+#include "daynutrients.h"
 #include "foodcatalog.h"
 #include "mealtable.h"
 
@@ -16,6 +17,7 @@ struct DaySummary
     QStringList m_dinnerEntries;
     qint64 m_total = 0;            // exact: never wraps
     QString m_totalText;           // 合計カロリー：1850 kcal
+    NutrientTotals m_nutrients;    // of every food listed, unknown ones counted
 
     QStringList &entries(Meal meal);
     const QStringList &entries(Meal meal) const;
@@ -26,7 +28,7 @@ QString dayCaption(const CalendarCursor &cursor);
 
 // Composes the summary of the cursor's date. Looks the tables and the
 // catalog up without adding entries to either; item names the catalog does
-// not know show empty calories and count 0.
+// not know show empty calories and count 0, and their nutrients as unknown.
 DaySummary ComposeDaySummary(const CalendarCursor &cursor, const MealLog &log,
                              const FoodCatalog &catalog);
 

@@ -90,6 +90,7 @@ void CPomariView::refresh()
         fillList(m_lists[meal], summary.entries(meal));
     m_totalLabel->setText(summary.m_totalText);
     emit dayShown(m_cursor.date(), summary.m_total);
+    emit nutrientsShown(summary.m_nutrients);
 }
 
 void CPomariView::showDate(QDate date)

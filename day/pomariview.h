@@ -71,6 +71,8 @@ signals:
     void recordRangeNote(const QString &note);
     // The day shown and its total, after every refresh.
     void dayShown(QDate date, qint64 total);
+    // What the shown day's foods give of each nutrient, after every refresh.
+    void nutrientsShown(const NutrientTotals &nutrients);
 
 private:
     // Removes the entry selected in meal's list from the shown day, one step.

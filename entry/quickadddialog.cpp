@@ -174,6 +174,12 @@ void QuickAddDialog::updateResults()
             item.name, FoodCatalog::categoryNames()[size_t(item.category)], kcalText(item)});
         row->setData(0, Qt::UserRole, index);
         row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        const QString kcal = kcalText(item);
+        const QString toolTip = item.name + (kcal.isEmpty() ? QString() : u' ' + kcal + QStringLiteral(" kcal"))
+                                + (item.salt ? QStringLiteral("　塩分 %1 g").arg(gramsText(*item.salt))
+                                             : QString());
+        for (int column = 0; column < m_results->columnCount(); ++column)
+            row->setToolTip(column, toolTip);
         rows.append(row);
     }
     if (rows.isEmpty() && !query.trimmed().isEmpty() && m_registration) {

@@ -60,7 +60,10 @@ void CSelectItemDialog::OnCbnSelchangeCategory()
         QListWidgetItem *row = newEntryRow(item);
         // Calories while choosing: the same figure the day view will count.
         const std::optional<Food> food = m_catalog.findFood(item);
-        row->setToolTip(QStringLiteral("%1 %2 kcal").arg(row->text()).arg(food ? food->calories : 0));
+        row->setToolTip(QStringLiteral("%1 %2 kcal").arg(row->text()).arg(food ? food->calories : 0)
+                        + (food && food->nutrients.salt
+                               ? QStringLiteral("　塩分 %1 g").arg(gramsText(*food->nutrients.salt))
+                               : QString()));
         m_itemListBox->addItem(row);
     }
     m_itemListBox->clearSelection();

@@ -14,6 +14,20 @@ struct DatedList
     MealTable::Items items;
 };
 
+// ",3.8,0.5,55.7,0": the food's four values after kcal as a catalog line
+// writes them, empty where unknown.
+QByteArray nutrientFields(const Nutrients *nutrients)
+{
+    QByteArray fields;
+    for (const std::optional<int> Nutrients::*value :
+         {&Nutrients::protein, &Nutrients::fat, &Nutrients::carbohydrate, &Nutrients::salt}) {
+        fields += ',';
+        if (nutrients && (nutrients->*value))
+            fields += gramsText(*(nutrients->*value)).toLatin1();
+    }
+    return fields;
+}
+
 } // namespace
 
 QByteArray csvField(const QString &text)
@@ -37,11 +51,13 @@ QByteArray csvField(const QString &text)
 }
 
 CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
-                    const std::optional<DateRange> &range)
+                    const std::optional<DateRange> &range, bool withNutrients)
 {
     CsvExport result;
-    result.bytes = QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("日付,食事,品名,カテゴリ,kcal").toUtf8()
-                   + "\r\n";
+    result.bytes = QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("日付,食事,品名,カテゴリ,kcal").toUtf8();
+    if (withNutrients)
+        result.bytes += QStringLiteral(",たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g)").toUtf8();
+    result.bytes += "\r\n";
 
     // Each table is in date order already; a stable sort by date keeps the
     // meals in their order within a day.
@@ -68,11 +84,14 @@ CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
                                   + mealLabel(list.meal).toUtf8() + ',';
         for (const QString &name : list.items) {
             result.bytes += prefix + csvField(name) + ',';
-            if (const std::optional<Food> food = catalog.findFood(name))
+            const std::optional<Food> food = catalog.findFood(name);
+            if (food)
                 result.bytes += FoodCatalog::categoryNames()[size_t(food->category)].toUtf8() + ','
                                 + QByteArray::number(food->calories);
             else
                 result.bytes += ',';
+            if (withNutrients)
+                result.bytes += nutrientFields(food ? &food->nutrients : nullptr);
             result.bytes += "\r\n";
         }
     }

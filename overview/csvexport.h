@@ -20,9 +20,12 @@ struct CsvExport
 
 // The days of the log inside range, or all of them when none is given.
 // カテゴリ and kcal are the catalog's (kcal as the day view counts it), both
-// empty for a food it does not know.
+// empty for a food it does not know. withNutrients adds the columns
+// たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g) after kcal, a value the
+// catalog does not give left empty.
 CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
-                    const std::optional<DateRange> &range = std::nullopt);
+                    const std::optional<DateRange> &range = std::nullopt,
+                    bool withNutrients = false);
 
 // One field as RFC 4180 writes it: quoted, with its quotes doubled, when it
 // holds a comma, a quote, CR, LF, a semicolon or a tab, or starts or ends

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "daynutrients.h"
+
 #include <QObject>
 #include <QString>
 
 class QSettings;
 
 // The daily calorie target (目標カロリー) the overview and the status bar
-// measure a day against. The settings store keeps it; a value outside the
-// allowed range (a hand-edited store) reads as the nearest allowed one.
+// measure a day against, with the salt target and the energy-share ranges.
+// The settings store keeps them; a value outside the allowed range (a
+// hand-edited store) reads as the nearest allowed one.
 class DailyTarget : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,9 @@ public:
     int kcal() const { return m_kcal; }
     // Clamps to the allowed range; emits changed when the value moves.
     void setKcal(int kcal);
+    const NutrientGoals &nutrientGoals() const { return m_goals; }
+    // Clamps to the allowed limits; emits changed when the goals move.
+    void setNutrientGoals(const NutrientGoals &goals);
 
     void read(const QSettings &settings);
     void write(QSettings &settings) const;
@@ -32,6 +38,7 @@ signals:
 
 private:
     int m_kcal;
+    NutrientGoals m_goals;
 };
 
 // The status bar's comparison of a day's total with the target:

@@ -111,11 +111,17 @@ double OverviewTotals::average() const
     return recordedDays ? double(total()) / recordedDays : 0.0;
 }
 
+double OverviewTotals::averageTenths(Nutrient nutrient) const
+{
+    return recordedDays ? double(nutrients.tenthsOf(nutrient)) / recordedDays : 0.0;
+}
+
 void OverviewTotals::add(const DayOverview &day)
 {
     if (!day.recorded)
         return;
     ++recordedDays;
+    nutrients.add(day.nutrients);
     for (const Meal meal : kMeals) {
         calories[meal] += day.calories[meal];
         if (day.balance[meal] == Balance::Complete)
@@ -165,6 +171,7 @@ Overview aggregate(const MealLog &log, const FoodCatalog &catalog, const DateRan
     {
         int calories = 0;
         int category = 0;
+        Nutrients nutrients;
         qsizetype unknown = -1;   // its place in unknownFoods, or -1 when known
     };
     QHash<const QChar *, NameFacts> factsByText;
@@ -176,6 +183,7 @@ Overview aggregate(const MealLog &log, const FoodCatalog &catalog, const DateRan
         if (const std::optional<Food> food = catalog.findFood(name)) {
             facts.calories = food->calories;
             facts.category = food->category;
+            facts.nutrients = food->nutrients;
         } else {
             auto found = unknownIndex.constFind(name);
             if (found == unknownIndex.constEnd()) {
@@ -205,8 +213,10 @@ Overview aggregate(const MealLog &log, const FoodCatalog &catalog, const DateRan
                 if (facts.unknown < 0) {
                     day.calories[meal] += facts.calories;
                     ++counts[size_t(facts.category)];
+                    day.nutrients.add(facts.nutrients);
                 } else {
                     ++overview.unknownFoods[size_t(facts.unknown)].count;
+                    day.nutrients.addUnknownFood();
                 }
             }
             day.balance[meal] = balanceOf(counts);

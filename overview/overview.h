@@ -1,5 +1,6 @@
 #pragma once
 
+#include "daynutrients.h"
 #include "foodcatalog.h"
 #include "meal.h"
 #include "mealtable.h"
@@ -56,6 +57,7 @@ struct DayOverview
     bool recorded = false;
     PerMeal<qint64> calories{};
     PerMeal<Balance> balance{};
+    NutrientTotals nutrients; // of all the day's meals
 
     qint64 total() const;
     bool operator==(const DayOverview &) const = default;
@@ -75,11 +77,13 @@ struct OverviewTotals
     PerMeal<qint64> calories{};
     int recordedDays = 0;
     int completeMeals = 0;
+    NutrientTotals nutrients;
 
     qint64 total() const;
     // Per recorded day; 0 when no day is recorded.
     double average(Meal meal) const;
     double average() const;
+    double averageTenths(Nutrient nutrient) const;
     void add(const DayOverview &day);
     bool operator==(const OverviewTotals &) const = default;
 };
@@ -106,9 +110,9 @@ struct Overview
     const DayOverview *day(QDate date) const;
 };
 
-// Aggregates the log's days in range: calories as the day view counts them
-// (findFood's figure; a food the catalog does not know counts 0 and no
-// category). Keys that name no date are ignored. Reads only: adds nothing to
+// Aggregates the log's days in range: calories and nutrients as the day
+// view counts them (findFood's figures; a food the catalog does not know
+// counts 0 calories, no category and unknown nutrients). Keys that name no date are ignored. Reads only: adds nothing to
 // the log or the catalog.
 Overview aggregate(const MealLog &log, const FoodCatalog &catalog, const DateRange &range);
 

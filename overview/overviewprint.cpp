@@ -24,7 +24,7 @@ constexpr double kRowHeight = 18;
 constexpr int kTextPixels = 11;
 
 // The date column is the widest; the marks need room for three symbols.
-constexpr std::array<double, 7> kColumnWeights{2.4, 1, 1, 1, 1.1, 1.1, 1.4};
+constexpr std::array<double, 11> kColumnWeights{2.4, 1, 1, 1, 1.1, 1.1, 0.9, 0.9, 0.9, 1, 1.4};
 
 QFont pixelFont(int pixels, bool bold = false)
 {
@@ -136,6 +136,8 @@ void paintOverview(QPagedPaintDevice &device, const OverviewSheet &sheet)
     }
     page.y += 6;
     page.note(sheet.completeMeals);
+    page.note(sheet.saltSummary);
+    page.note(sheet.balanceSummary);
     page.note(sheet.unknownFoods);
     page.note(balanceLegend());
 }

@@ -5,6 +5,13 @@
 
 namespace {
 
+// The table's nutrient columns: salt first, as the one with a daily target.
+constexpr std::array<Nutrient, 4> kDisplayOrder{Nutrient::Salt, Nutrient::Protein, Nutrient::Fat,
+                                                Nutrient::Carbohydrate};
+const QString kShortNames[] = {QStringLiteral("P"), QStringLiteral("F"), QStringLiteral("C")};
+// 日付, three meals, 合計, 目標との差, four nutrients, the marks.
+constexpr int kColumnCount = 11;
+
 QString weekdayName(QDate date)
 {
     static const char16_t names[] = u"月火水木金土日";
@@ -44,16 +51,48 @@ QString completeCount(int meals)
     return QStringLiteral("◎ %1").arg(meals);
 }
 
-// 日付, the three meals, 合計, the difference to the target, the marks.
+QStringList nutrientCells(const NutrientTotals &totals)
+{
+    QStringList cells;
+    for (const Nutrient nutrient : kDisplayOrder)
+        cells.append(shownGrams(totals.tenthsOf(nutrient)));
+    return cells;
+}
+
+// 日付, the three meals, 合計, the difference to the target, the nutrients,
+// the marks.
 QStringList averageCells(const QString &label, const OverviewTotals &totals, int target)
 {
     QStringList cells{label};
-    if (totals.recordedDays == 0)
-        return cells << QString() << QString() << QString() << QString() << QString() << QString();
+    if (totals.recordedDays == 0) {
+        for (int column = 1; column < kColumnCount; ++column)
+            cells.append(QString());
+        return cells;
+    }
     for (const Meal meal : kMeals)
         cells.append(kcalText(rounded(totals.average(meal))));
     const qint64 average = rounded(totals.average());
-    return cells << kcalText(average) << targetDifference(average, target) << QString();
+    cells << kcalText(average) << targetDifference(average, target);
+    for (const Nutrient nutrient : kDisplayOrder)
+        cells.append(shownGrams(rounded(totals.averageTenths(nutrient))));
+    return cells << QString();
+}
+
+QString sharesSummary(const std::optional<EnergyShares> &shares, const NutrientGoals &goals)
+{
+    QString text = QStringLiteral("PFC バランス (エネルギー比):");
+    if (!shares)
+        return text + QStringLiteral(" —");
+    for (size_t i = 0; i < kEnergyNutrients.size(); ++i) {
+        const ShareRange range = goals.shares[i];
+        text += QStringLiteral("　%1 %2 %（目標 %3〜%4 %：%5）")
+                    .arg(kShortNames[i])
+                    .arg(std::lround((*shares)[i]))
+                    .arg(range.low)
+                    .arg(range.high)
+                    .arg(rangeMarkText(markOf((*shares)[i], range)));
+    }
+    return text;
 }
 
 } // namespace
@@ -77,19 +116,24 @@ QString targetDifference(qint64 kcal, int target)
     return (difference > 0 ? QStringLiteral("+") : QString()) + QString::number(difference);
 }
 
-OverviewSheet overviewSheet(const Overview &overview, int target)
+OverviewSheet overviewSheet(const Overview &overview, int target, const NutrientGoals &goals)
 {
     OverviewSheet sheet;
     sheet.title = rangeTitle(overview.range);
     sheet.target = target;
+    sheet.goals = goals;
     sheet.average = overview.totals.average();
+    sheet.averageSalt = overview.totals.averageTenths(Nutrient::Salt) / 10.0;
     sheet.monthly = overview.range.dayCount() > kMaxDailyBars;
     const QString perDay = sheet.monthly ? QStringLiteral(" (1日平均)") : QString();
     sheet.columns = {sheet.monthly ? QStringLiteral("月") : QStringLiteral("日付")};
     for (const Meal meal : kMeals)
         sheet.columns.append(mealLabel(meal) + perDay);
-    sheet.columns << QStringLiteral("合計") + perDay << QStringLiteral("目標との差")
-                  << (sheet.monthly ? QStringLiteral("◎ の食事") : QStringLiteral("一汁三菜"));
+    sheet.columns << QStringLiteral("合計") + perDay << QStringLiteral("目標との差");
+    for (const QString &name : {QStringLiteral("塩分"), QStringLiteral("P"), QStringLiteral("F"),
+                                QStringLiteral("C")})
+        sheet.columns.append(name + QStringLiteral(" (g)") + perDay);
+    sheet.columns << (sheet.monthly ? QStringLiteral("◎ の食事") : QStringLiteral("一汁三菜"));
 
     if (sheet.monthly) {
         for (const MonthOverview &month : overview.months()) {
@@ -99,9 +143,11 @@ OverviewSheet overviewSheet(const Overview &overview, int target)
             if (row.recorded)
                 row.cells.last() = completeCount(month.totals.completeMeals);
             sheet.rows.push_back(row);
-            OverviewBar bar{QStringLiteral("%1/%2").arg(month.year).arg(month.month), first, {}};
+            OverviewBar bar{QStringLiteral("%1/%2").arg(month.year).arg(month.month), first, {}, 0, {}};
             for (const Meal meal : kMeals)
                 bar.calories[meal] = month.totals.average(meal);
+            bar.salt = month.totals.averageTenths(Nutrient::Salt) / 10.0;
+            bar.shares = energyShares(month.totals.nutrients);
             sheet.bars.push_back(bar);
         }
     } else {
@@ -118,14 +164,16 @@ OverviewSheet overviewSheet(const Overview &overview, int target)
             // side by side even for 31 bars.
             OverviewBar bar{oneMonth ? QString::number(day.date.day())
                                      : QStringLiteral("%1/%2").arg(day.date.month()).arg(day.date.day()),
-                            day.date, {}};
+                            day.date, {}, 0, {}};
             if (day.recorded) {
                 for (const Meal meal : kMeals) {
                     row.cells.append(kcalText(day.calories[meal]));
                     bar.calories[meal] = double(day.calories[meal]);
                 }
                 row.cells << kcalText(day.total()) << targetDifference(day.total(), target)
-                          << balanceText(day.balance);
+                          << nutrientCells(day.nutrients) << balanceText(day.balance);
+                bar.salt = day.nutrients.tenthsOf(Nutrient::Salt) / 10.0;
+                bar.shares = energyShares(day.nutrients);
             } else {
                 for (int column = 1; column < sheet.columns.size(); ++column)
                     row.cells.append(QString());
@@ -139,11 +187,24 @@ OverviewSheet overviewSheet(const Overview &overview, int target)
     sheet.totalRow = {QStringLiteral("合計")};
     for (const Meal meal : kMeals)
         sheet.totalRow.append(kcalText(totals.calories[meal]));
-    sheet.totalRow << kcalText(totals.total()) << QString() << completeCount(totals.completeMeals);
+    sheet.totalRow << kcalText(totals.total()) << QString() << nutrientCells(totals.nutrients)
+                   << completeCount(totals.completeMeals);
     sheet.averageRow = averageCells(
         QStringLiteral("平均 (記録 %1 日)").arg(totals.recordedDays), totals, target);
 
     sheet.completeMeals = QStringLiteral("一汁三菜 (◎) の食事: %1 回").arg(totals.completeMeals);
+    const auto saltDays = std::count_if(overview.days.begin(), overview.days.end(),
+                                        [&goals](const DayOverview &day) {
+                                            return day.recorded
+                                                   && day.nutrients.tenthsOf(Nutrient::Salt) >= goals.saltTenths;
+                                        });
+    sheet.saltSummary = QStringLiteral("塩分 (食塩相当量): 1日平均 %1 g（目標 %2 g 未満）　目標以上の日 %3 日 (記録 %4 日)")
+                            .arg(shownGrams(rounded(totals.averageTenths(Nutrient::Salt))),
+                                 shownGrams(goals.saltTenths), QString::number(saltDays),
+                                 QString::number(totals.recordedDays));
+    if (const int unknown = totals.nutrients.unknownOf(Nutrient::Salt))
+        sheet.saltSummary += QStringLiteral("　塩分の分からない食品 %1 品").arg(unknown);
+    sheet.balanceSummary = sharesSummary(energyShares(totals.nutrients), goals);
     QStringList unknown;
     for (const UnknownFood &food : overview.unknownFoods)
         unknown.append(QStringLiteral("%1 ×%2").arg(food.name).arg(food.count));

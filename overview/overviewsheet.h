@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // What the overview window, the print and the PDF show of an Overview: the
@@ -27,6 +28,8 @@ struct OverviewBar
     QString label; // the day ("14") in a range within one month, else 12/14; a month 2026/12
     QDate date; // as OverviewRow::date
     PerMeal<double> calories{};
+    double salt = 0; // grams, as calories are counted
+    std::optional<EnergyShares> shares; // of the day or of the month's days together
 };
 
 struct OverviewSheet
@@ -34,7 +37,9 @@ struct OverviewSheet
     QString title; // the range, as rangeTitle gives it
     bool monthly = false;
     int target = 0;
+    NutrientGoals goals;
     double average = 0; // kcal per recorded day of the whole range
+    double averageSalt = 0; // grams per recorded day of the whole range
     QStringList columns;
     std::vector<OverviewRow> rows;
     QStringList totalRow;
@@ -42,6 +47,8 @@ struct OverviewSheet
     std::vector<OverviewBar> bars;
     QString completeMeals; // the number of ◎ meals in the range
     QString unknownFoods;  // 未登録 names with their counts; empty when none
+    QString saltSummary;   // the average against the target, the days at or above it
+    QString balanceSummary; // the energy shares of the range, each marked against its range
 };
 
 // 2026年12月 for a whole calendar month, one date for a single day,
@@ -49,4 +56,4 @@ struct OverviewSheet
 QString rangeTitle(const DateRange &range);
 // The signed difference of kcal to the target: +230, -146, ±0.
 QString targetDifference(qint64 kcal, int target);
-OverviewSheet overviewSheet(const Overview &overview, int target);
+OverviewSheet overviewSheet(const Overview &overview, int target, const NutrientGoals &goals = {});

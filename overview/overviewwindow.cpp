@@ -9,6 +9,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -111,6 +112,18 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     m_titleLabel->setFont(titleFont);
 
+    m_chartModeCombo = new QComboBox(this);
+    m_chartModeCombo->setObjectName(QStringLiteral("chartModeCombo"));
+    m_chartModeCombo->addItem(QStringLiteral("カロリー"), int(ChartMode::Calories));
+    m_chartModeCombo->addItem(QStringLiteral("塩分"), int(ChartMode::Salt));
+    m_chartModeCombo->addItem(QStringLiteral("PFC バランス"), int(ChartMode::Balance));
+    auto *chartModeLabel = new QLabel(QStringLiteral("グラフ(&G):"), this);
+    chartModeLabel->setBuddy(m_chartModeCombo);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(m_titleLabel, 1);
+    titleRow->addWidget(chartModeLabel);
+    titleRow->addWidget(m_chartModeCombo);
+
     m_chartView = new QChartView(this);
     m_chartView->setObjectName(QStringLiteral("overviewChartView"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
@@ -124,6 +137,8 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_completeLabel = makeNote("completeMealsLabel", this);
+    m_saltLabel = makeNote("saltSummaryLabel", this);
+    m_balanceLabel = makeNote("balanceSummaryLabel", this);
     m_unknownLabel = makeNote("unknownFoodsLabel", this);
     QLabel *legend = makeNote("balanceLegendLabel", this);
     legend->setText(balanceLegend());
@@ -133,6 +148,8 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addWidget(m_table, 1);
     lowerLayout->addWidget(m_completeLabel);
+    lowerLayout->addWidget(m_saltLabel);
+    lowerLayout->addWidget(m_balanceLabel);
     lowerLayout->addWidget(m_unknownLabel);
     lowerLayout->addWidget(legend);
     auto *splitter = new QSplitter(Qt::Vertical, this);
@@ -145,7 +162,7 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(selector);
-    layout->addWidget(m_titleLabel);
+    layout->addLayout(titleRow);
     layout->addWidget(splitter, 1);
     resize(780, 640);
 
@@ -159,6 +176,10 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
             [this] { setRange(m_kind, shiftedRange(m_range, m_kind, -1)); });
     connect(next, &QPushButton::clicked, this,
             [this] { setRange(m_kind, shiftedRange(m_range, m_kind, 1)); });
+    connect(m_chartModeCombo, &QComboBox::currentIndexChanged, this, [this] {
+        m_chartMode = ChartMode(m_chartModeCombo->currentData().toInt());
+        refresh();
+    });
     connect(m_fromEdit, &QDateEdit::dateChanged, this, &OverviewWindow::periodEdited);
     connect(m_toEdit, &QDateEdit::dateChanged, this, &OverviewWindow::periodEdited);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row) {
@@ -223,11 +244,12 @@ void OverviewWindow::refresh()
     // A hidden window catches up when it is shown again.
     if (!isVisible())
         return;
-    m_sheet = overviewSheet(aggregate(m_document.log(), m_catalog, m_range), m_target.kcal());
+    m_sheet = overviewSheet(aggregate(m_document.log(), m_catalog, m_range), m_target.kcal(),
+                            m_target.nutrientGoals());
     m_titleLabel->setText(m_sheet.title);
 
     QChart *old = m_chartView->chart();
-    QChart *chart = overviewChart(m_sheet);
+    QChart *chart = overviewChart(m_sheet, m_chartMode);
     m_chartView->setChart(chart);
     delete old;
     for (QAbstractSeries *series : chart->series()) {
@@ -255,6 +277,8 @@ void OverviewWindow::refresh()
     }
 
     m_completeLabel->setText(m_sheet.completeMeals);
+    m_saltLabel->setText(m_sheet.saltSummary);
+    m_balanceLabel->setText(m_sheet.balanceSummary);
     m_unknownLabel->setText(m_sheet.unknownFoods);
     m_unknownLabel->setVisible(!m_sheet.unknownFoods.isEmpty());
 }

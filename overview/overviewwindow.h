@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overview.h"
+#include "overviewchart.h"
 #include "overviewsheet.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@ class CPomariDoc;
 class DailyTarget;
 class FoodCatalog;
 class QChartView;
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QRadioButton;
@@ -38,6 +40,7 @@ public:
     DateRange range() const { return m_range; }
     // What the window shows.
     const OverviewSheet &sheet() const { return m_sheet; }
+    ChartMode chartMode() const { return m_chartMode; }
 
     void readGeometry(const QSettings &settings);
     void writeGeometry(QSettings &settings) const;
@@ -69,6 +72,7 @@ private:
     QDate m_anchor;
     OverviewSheet m_sheet;
     bool m_settingRange = false;
+    ChartMode m_chartMode = ChartMode::Calories;
 
     QRadioButton *m_weekButton;
     QRadioButton *m_monthButton;
@@ -76,8 +80,11 @@ private:
     QDateEdit *m_fromEdit;
     QDateEdit *m_toEdit;
     QLabel *m_titleLabel;
+    QComboBox *m_chartModeCombo;
     QChartView *m_chartView;
     QTableWidget *m_table;
     QLabel *m_completeLabel;
+    QLabel *m_saltLabel;
+    QLabel *m_balanceLabel;
     QLabel *m_unknownLabel;
 };

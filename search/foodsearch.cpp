@@ -110,6 +110,7 @@ FoodSearch::FoodSearch(const FoodCatalog &catalog, const ReadingMaker &readings)
             item.category = category;
             item.calorieText = food ? food->calorieText : QString();
             item.calories = food ? food->calories : 0;
+            item.salt = food ? food->nutrients.salt : std::nullopt;
             // The base and its note are read apart, so that the note's first
             // word starts a word of its own.
             const qsizetype noteStart = servingNoteStart(name);

@@ -43,6 +43,7 @@ public:
         int category = -1;
         QString calorieText;
         int calories = 0;
+        std::optional<int> salt;  // tenths of a gram, as Nutrients::salt
         // The name's reading, and the same without long vowels for romaji.
         Reading reading;
         QString readingWithoutLongVowels;

@@ -33,6 +33,7 @@ struct RunResult
 {
     int exitCode = -1;
     QString out;
+    QByteArray outBytes; // out as written
     QString err;
 };
 
@@ -196,7 +197,8 @@ protected:
         }
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         result.exitCode = process.exitCode();
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.outBytes = process.readAllStandardOutput();
+        result.out = QString::fromUtf8(result.outBytes);
         result.err = QString::fromUtf8(process.readAllStandardError());
         return result;
     }
@@ -230,6 +232,50 @@ TEST_F(CommandLine, DayPrintsEachMealAndTheTotal)
                                          "  ケーキ(kcal)\n"
                                          "  鮭の塩焼き(130kcal)\n"
                                          "合計カロリー：412 kcal\n"));
+}
+
+// A catalog whose lines give nutrients, some unknown, and a food it lacks.
+TEST_F(CommandLine, NutrientsAddCsvColumnsAndADayLine)
+{
+    const QString catalog = path(QStringLiteral("nutrient-catalog"));
+    writeCatalog(catalog, {"ごはん:234:3.8:0.5:55.7:0\n食パン:158\n", "鮭の塩焼き:130:22.4:4.1:0.1:1.4\n",
+                           "冷奴:80:6.6:-::0.1\n", "みそ汁:30:2.2:0.7:3.0:1.5\n"});
+    const QString log = writeLog(
+        QStringLiteral("nutrients.pmr"),
+        makeLog({{kLeapDay, {"ごはん", "みそ汁", "冷奴"}}, {"20200301", {"食パン"}}}, {},
+                {{kLeapDay, {"ケーキ", "鮭の塩焼き"}}}));
+
+    const RunResult csv = run({"--export-csv", log, "--nutrients", "--catalog", catalog});
+    EXPECT_EQ(csv.exitCode, 0);
+    EXPECT_EQ(csv.err, QString());
+    EXPECT_EQ(csv.outBytes,
+              QByteArray("\xEF\xBB\xBF") + QStringLiteral(
+                  "日付,食事,品名,カテゴリ,kcal,たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g)\r\n"
+                  "2020-02-29,朝食,ごはん,主食,234,3.8,0.5,55.7,0\r\n"
+                  "2020-02-29,朝食,みそ汁,汁物,30,2.2,0.7,3,1.5\r\n"
+                  "2020-02-29,朝食,冷奴,副菜,80,6.6,,,0.1\r\n"
+                  "2020-02-29,夕食,ケーキ,,,,,,\r\n"
+                  "2020-02-29,夕食,鮭の塩焼き,主菜,130,22.4,4.1,0.1,1.4\r\n"
+                  "2020-03-01,朝食,食パン,主食,158,,,,\r\n").toUtf8());
+    // Without the option the fields after kcal change nothing.
+    const RunResult plain = run({"--export-csv", log, "--catalog", catalog});
+    EXPECT_TRUE(plain.outBytes.startsWith(
+        QByteArray("\xEF\xBB\xBF") + QStringLiteral("日付,食事,品名,カテゴリ,kcal\r\n"
+                                                     "2020-02-29,朝食,ごはん,主食,234\r\n").toUtf8()));
+
+    const QString dayText = QStringLiteral("2020年02月29日(土) の食事内容\n朝食\n  ごはん(234kcal)\n"
+                                           "  みそ汁(30kcal)\n  冷奴(80kcal)\n昼食\n夕食\n"
+                                           "  ケーキ(kcal)\n  鮭の塩焼き(130kcal)\n"
+                                           "合計カロリー：474 kcal\n");
+    const RunResult day = run({"--day", "2020-02-29", "--nutrients", "--catalog", catalog, log});
+    EXPECT_EQ(day.exitCode, 0);
+    EXPECT_EQ(day.out, dayText
+                           + QStringLiteral("たんぱく質 35.0 g 以上（1 品は不明）　"
+                                            "脂質 5.3 g 以上（2 品は不明）　"
+                                            "炭水化物 58.8 g 以上（2 品は不明）　"
+                                            "食塩相当量 3.0 g 以上（1 品は不明）　"
+                                            "エネルギー比 P 33 %・F 11 %・C 56 %\n"));
+    EXPECT_EQ(run({"--day", "2020-02-29", "--catalog", catalog, log}).out, dayText);
 }
 
 TEST_F(CommandLine, DayWithoutLogIsEmpty)
@@ -965,7 +1011,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Help without a display.
         CliCase{.name = "HelpWithoutDisplay", .arguments = {"--help"}, .display = Display::None,
                 .outPart = "Usage: pomari [--quick-add] [--catalog DIR] [FILE]\n"
-                           "       pomari --day DATE [--catalog DIR] [FILE]\n"},
+                           "       pomari --day DATE [--nutrients] [--catalog DIR] [FILE]\n"},
         CliCase{.name = "HelpAllWithoutDisplay", .arguments = {"--help-all"},
                 .display = Display::None, .outPart = "\n  -platform NAME[:OPTIONS]"},
         CliCase{.name = "HelpAllWithDisplay", .arguments = {"--help-all"},
@@ -1037,6 +1083,9 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{.name = "ExportCsvOfAMissingLog",
                 .arguments = {"--export-csv", "missing.pmr", "--catalog", "catalog"}, .status = 1,
                 .errParts = {"missing.pmr"}},
+        CliCase{.name = "NutrientsOfAnotherMode",
+                .arguments = {"--list-catalog", "--nutrients", "--catalog", "catalog"}, .status = 1,
+                .errParts = {"--nutrients does not apply to --list-catalog\n"}},
         CliCase{.name = "RangeOfAnotherMode",
                 .arguments = {"--export-json", "leap.pmr", "--from", "2020-02-29"}, .status = 1,
                 .errParts = {"--from does not apply to --export-json\n"

@@ -293,6 +293,38 @@ TEST(Overview, MonthsAverageOverTheirRecordedDays)
     EXPECT_GT(overview.range.dayCount(), kMaxDailyBars);
 }
 
+TEST(DailyTarget, NutrientGoalsStoredBesideTheCalorieTarget)
+{
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings settings(dir.filePath(QStringLiteral("goals.ini")), QSettings::IniFormat);
+    DailyTarget target;
+    EXPECT_EQ(target.nutrientGoals(), NutrientGoals());
+    int signalled = 0;
+    QObject::connect(&target, &DailyTarget::changed, [&] { ++signalled; });
+    NutrientGoals goals;
+    goals.saltTenths = 65;
+    goals.shares = {{{15, 20}, {20, 25}, {55, 65}}};
+    target.setNutrientGoals(goals);
+    target.setNutrientGoals(goals); // no change, no signal
+    EXPECT_EQ(signalled, 1);
+    target.write(settings);
+    DailyTarget readBack;
+    readBack.read(settings);
+    EXPECT_EQ(readBack.nutrientGoals(), goals);
+
+    // A hand-edited store reads within the limits; what is missing or not a
+    // number reads as the default.
+    settings.setValue(QStringLiteral("Settings/DailySaltTargetTenths"), 500);
+    settings.setValue(QStringLiteral("Settings/FatShareLow"), 40);
+    settings.setValue(QStringLiteral("Settings/CarbohydrateShareHigh"), QStringLiteral("多め"));
+    settings.remove(QStringLiteral("Settings/ProteinShareLow"));
+    readBack.read(settings);
+    EXPECT_EQ(readBack.nutrientGoals().saltTenths, NutrientGoals::kMaximumSaltTenths);
+    EXPECT_EQ(readBack.nutrientGoals().shares,
+              (std::array<ShareRange, 3>{{{13, 20}, {40, 40}, {55, 65}}}));
+}
+
 } // namespace
 
 // --- 目標カロリー -----------------------------------------------------------------------------

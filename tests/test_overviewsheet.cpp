@@ -45,7 +45,8 @@ TEST(OverviewSheet, DailyRowsTotalsAndNotes)
 
     EXPECT_FALSE(sheet.monthly);
     EXPECT_EQ(sheet.title, q("2026年12月13日〜2026年12月19日"));
-    EXPECT_EQ(sheet.columns, qs({"日付", "朝食", "昼食", "夕食", "合計", "目標との差", "一汁三菜"}));
+    EXPECT_EQ(sheet.columns, qs({"日付", "朝食", "昼食", "夕食", "合計", "目標との差", "塩分 (g)", "P (g)", "F (g)",
+                                 "C (g)", "一汁三菜"}));
     ASSERT_EQ(sheet.rows.size(), 7u);
     ASSERT_EQ(sheet.bars.size(), 7u);
 
@@ -57,12 +58,13 @@ TEST(OverviewSheet, DailyRowsTotalsAndNotes)
         QStringList cells;
         PerMeal<double> bar;
     } rows[] = {
-        {0, QDate(2026, 12, 13), false, qs({"2026/12/13 (日)", "", "", "", "", "", ""}), {}},
+        {0, QDate(2026, 12, 13), false, qs({"2026/12/13 (日)", "", "", "", "", "", "", "", "", "", ""}), {}},
         {1, QDate(2026, 12, 14), true,
-         qs({"2026/12/14 (月)", "282", "402", "482", "1166", "-834", "— ○ ◎"}), {282, 402, 482}},
+         qs({"2026/12/14 (月)", "282", "402", "482", "1166", "-834", "0.0", "0.0", "0.0", "0.0",
+             "— ○ ◎"}), {282, 402, 482}},
         {3, QDate(2026, 12, 16), true,
-         qs({"2026/12/16 (水)", "0", "0", "0", "0", "-2000", "— — —"}), {0, 0, 0}},
-        {6, QDate(2026, 12, 19), false, qs({"2026/12/19 (土)", "", "", "", "", "", ""}), {}},
+         qs({"2026/12/16 (水)", "0", "0", "0", "0", "-2000", "0.0", "0.0", "0.0", "0.0", "— — —"}), {0, 0, 0}},
+        {6, QDate(2026, 12, 19), false, qs({"2026/12/19 (土)", "", "", "", "", "", "", "", "", "", ""}), {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.index);
@@ -77,8 +79,9 @@ TEST(OverviewSheet, DailyRowsTotalsAndNotes)
     EXPECT_EQ(sheet.bars[1].label, q("14"));
 
     // Two recorded days: the averages leave the five empty days out.
-    EXPECT_EQ(sheet.totalRow, qs({"合計", "282", "402", "482", "1166", "", "◎ 1"}));
-    EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 2 日)", "141", "201", "241", "583", "-1417", ""}));
+    EXPECT_EQ(sheet.totalRow, qs({"合計", "282", "402", "482", "1166", "", "0.0", "0.0", "0.0", "0.0", "◎ 1"}));
+    EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 2 日)", "141", "201", "241", "583", "-1417", "0.0", "0.0",
+                                  "0.0", "0.0", ""}));
     EXPECT_DOUBLE_EQ(sheet.average, 583.0);
     EXPECT_EQ(sheet.target, 2000);
     EXPECT_EQ(sheet.completeMeals, q("一汁三菜 (◎) の食事: 1 回"));
@@ -102,8 +105,8 @@ TEST(OverviewSheet, EmptyRangeAndUnrecordedRange)
         const OverviewSheet sheet = overviewSheet(aggregate(weekLog(), sheetCatalog(), c.range), 1800);
         EXPECT_EQ(sheet.rows.size(), c.rows);
         EXPECT_EQ(sheet.title, q(c.title));
-        EXPECT_EQ(sheet.totalRow, qs({"合計", "0", "0", "0", "0", "", "◎ 0"}));
-        EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 0 日)", "", "", "", "", "", ""}));
+        EXPECT_EQ(sheet.totalRow, qs({"合計", "0", "0", "0", "0", "", "0.0", "0.0", "0.0", "0.0", "◎ 0"}));
+        EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 0 日)", "", "", "", "", "", "", "", "", "", ""}));
         EXPECT_DOUBLE_EQ(sheet.average, 0.0);
         EXPECT_EQ(sheet.unknownFoods, QString());
     }
@@ -123,7 +126,9 @@ TEST(OverviewSheet, LongRangesShowMonthAveragesPerRecordedDay)
 
     ASSERT_TRUE(sheet.monthly);
     EXPECT_EQ(sheet.columns, qs({"月", "朝食 (1日平均)", "昼食 (1日平均)", "夕食 (1日平均)",
-                                 "合計 (1日平均)", "目標との差", "◎ の食事"}));
+                                 "合計 (1日平均)", "目標との差", "塩分 (g) (1日平均)",
+                                 "P (g) (1日平均)", "F (g) (1日平均)", "C (g) (1日平均)",
+                                 "◎ の食事"}));
     ASSERT_EQ(sheet.rows.size(), 4u);
     const struct
     {
@@ -134,13 +139,13 @@ TEST(OverviewSheet, LongRangesShowMonthAveragesPerRecordedDay)
         const char *label;
     } months[] = {
         // The range starts on the 31st: January's row is that one day.
-        {QDate(2026, 1, 31), true, qs({"2026年1月", "252", "0", "0", "252", "-1748", "◎ 0"}),
+        {QDate(2026, 1, 31), true, qs({"2026年1月", "252", "0", "0", "252", "-1748", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
          {252, 0, 0}, "2026/1"},
         // Three recorded days: (252 + 0 + 100) / 3 and 130 / 3.
-        {QDate(2026, 2, 1), true, qs({"2026年2月", "117", "43", "0", "161", "-1839", "◎ 0"}),
+        {QDate(2026, 2, 1), true, qs({"2026年2月", "117", "43", "0", "161", "-1839", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
          {352 / 3.0, 130 / 3.0, 0}, "2026/2"},
-        {QDate(2026, 3, 1), false, qs({"2026年3月", "", "", "", "", "", ""}), {}, "2026/3"},
-        {QDate(2026, 4, 1), false, qs({"2026年4月", "", "", "", "", "", ""}), {}, "2026/4"},
+        {QDate(2026, 3, 1), false, qs({"2026年3月", "", "", "", "", "", "", "", "", "", ""}), {}, "2026/3"},
+        {QDate(2026, 4, 1), false, qs({"2026年4月", "", "", "", "", "", "", "", "", "", ""}), {}, "2026/4"},
     };
     for (size_t i = 0; i < sheet.rows.size(); ++i) {
         SCOPED_TRACE(i);
@@ -152,8 +157,9 @@ TEST(OverviewSheet, LongRangesShowMonthAveragesPerRecordedDay)
         for (const Meal meal : kMeals)
             EXPECT_DOUBLE_EQ(sheet.bars[i].calories[meal], months[i].bar[meal]);
     }
-    EXPECT_EQ(sheet.totalRow, qs({"合計", "604", "130", "0", "734", "", "◎ 0"}));
-    EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 4 日)", "151", "33", "0", "184", "-1816", ""}));
+    EXPECT_EQ(sheet.totalRow, qs({"合計", "604", "130", "0", "734", "", "0.0", "0.0", "0.0", "0.0", "◎ 0"}));
+    EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 4 日)", "151", "33", "0", "184", "-1816", "0.0", "0.0", "0.0",
+                                  "0.0", ""}));
     EXPECT_EQ(sheet.unknownFoods, q("未登録: 納豆 ×1"));
 }
 
@@ -205,6 +211,100 @@ TEST(OverviewSheet, RangeTitlesAndTargetDifferences)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(targetDifference(c.kcal, c.target), q(c.text));
     }
+}
+
+// Foods with all four values, one without fat and carbohydrate; 納豆 is
+// unknown to the catalog.
+FoodCatalog nutrientSheetCatalog()
+{
+    FoodCatalog catalog = sheetCatalog();
+    catalog.m_calories[q("ごはん")].nutrients = {38, 5, 557, 0};
+    catalog.m_calories[q("みそ汁")].nutrients = {22, 7, 30, 15};
+    catalog.m_calories[q("おひたし")].nutrients = {3, std::nullopt, std::nullopt, 12};
+    return catalog;
+}
+
+MealLog nutrientWeekLog()
+{
+    return makeLog({{"20261214", {q("ごはん"), q("みそ汁"), q("おひたし")}},
+                    {"20261216", {q("みそ汁"), q("みそ汁"), q("みそ汁"), q("みそ汁"), q("みそ汁")}}},
+                   {}, {{"20261214", {q("ごはん"), q("納豆")}}});
+}
+
+TEST(OverviewSheet, NutrientColumnsBarsAndSummaries)
+{
+    const DateRange week{QDate(2026, 12, 13), QDate(2026, 12, 19)};
+    const Overview overview = aggregate(nutrientWeekLog(), nutrientSheetCatalog(), week);
+    const OverviewSheet sheet = overviewSheet(overview, 2000);
+    // 塩分, P, F, C before the marks; a lower bound where a food does not say.
+    EXPECT_EQ(sheet.rows[1].cells.mid(6, 4), qs({"2.7", "10.1", "1.7", "114.4"}));
+    EXPECT_EQ(sheet.rows[3].cells.mid(6, 4), qs({"7.5", "11.0", "3.5", "15.0"}));
+    EXPECT_EQ(sheet.rows[0].cells.mid(6, 4), qs({"", "", "", ""}));
+    EXPECT_EQ(sheet.totalRow.mid(6, 4), qs({"10.2", "21.1", "5.2", "129.4"}));
+    // Per recorded day, rounded to a tenth: 105.5 tenths of protein is 10.6 g.
+    EXPECT_EQ(sheet.averageRow.mid(6, 4), qs({"5.1", "10.6", "2.6", "64.7"}));
+
+    EXPECT_DOUBLE_EQ(sheet.bars[1].salt, 2.7);
+    EXPECT_DOUBLE_EQ(sheet.bars[3].salt, 7.5);
+    EXPECT_DOUBLE_EQ(sheet.bars[0].salt, 0.0);
+    EXPECT_FALSE(sheet.bars[0].shares);
+    ASSERT_TRUE(sheet.bars[3].shares);
+    EXPECT_NEAR((*sheet.bars[3].shares)[0], 100.0 * 440 / 1355, 1e-9);
+    EXPECT_NEAR((*sheet.bars[3].shares)[1], 100.0 * 315 / 1355, 1e-9);
+    EXPECT_NEAR((*sheet.bars[3].shares)[2], 100.0 * 600 / 1355, 1e-9);
+    EXPECT_DOUBLE_EQ(sheet.averageSalt, 5.1);
+
+    // The shares of the whole week's grams: 844, 468 and 5176 kcal.
+    EXPECT_EQ(sheet.balanceSummary,
+              q("PFC バランス (エネルギー比):　P 13 %（目標 13〜20 %：範囲内）"
+                "　F 7 %（目標 20〜30 %：低め）　C 80 %（目標 50〜65 %：高め）"));
+    const struct
+    {
+        const char *name;
+        int saltTenths;
+        const char *summary;
+    } targets[] = {
+        {"DayAtTheTargetCounts", 75,
+         "塩分 (食塩相当量): 1日平均 5.1 g（目標 7.5 g 未満）　目標以上の日 1 日 (記録 2 日)"
+         "　塩分の分からない食品 1 品"},
+        {"BothDays", 27,
+         "塩分 (食塩相当量): 1日平均 5.1 g（目標 2.7 g 未満）　目標以上の日 2 日 (記録 2 日)"
+         "　塩分の分からない食品 1 品"},
+        {"NoDay", 76,
+         "塩分 (食塩相当量): 1日平均 5.1 g（目標 7.6 g 未満）　目標以上の日 0 日 (記録 2 日)"
+         "　塩分の分からない食品 1 品"},
+    };
+    for (const auto &c : targets) {
+        SCOPED_TRACE(c.name);
+        NutrientGoals goals;
+        goals.saltTenths = c.saltTenths;
+        EXPECT_EQ(overviewSheet(overview, 2000, goals).saltSummary, q(c.summary));
+    }
+    NutrientGoals lowCarbohydrate;
+    lowCarbohydrate.shares[2] = {60, 80};
+    EXPECT_TRUE(overviewSheet(overview, 2000, lowCarbohydrate)
+                    .balanceSummary.endsWith(q("C 80 %（目標 60〜80 %：範囲内）")));
+
+    // Nothing recorded: no shares to mark.
+    const OverviewSheet empty =
+        overviewSheet(aggregate(MealLog(), nutrientSheetCatalog(), week), 2000);
+    EXPECT_EQ(empty.balanceSummary, q("PFC バランス (エネルギー比): —"));
+    EXPECT_EQ(empty.saltSummary,
+              q("塩分 (食塩相当量): 1日平均 0.0 g（目標 7.5 g 未満）　目標以上の日 0 日 (記録 0 日)"));
+}
+
+TEST(OverviewSheet, MonthBarsAverageNutrientsOverRecordedDays)
+{
+    const OverviewSheet sheet = overviewSheet(
+        aggregate(nutrientWeekLog(), nutrientSheetCatalog(), {QDate(2026, 10, 1), QDate(2026, 12, 31)}),
+        2000);
+    ASSERT_TRUE(sheet.monthly);
+    ASSERT_EQ(sheet.bars.size(), 3u);
+    EXPECT_DOUBLE_EQ(sheet.bars[2].salt, 5.1);
+    ASSERT_TRUE(sheet.bars[2].shares);
+    EXPECT_NEAR((*sheet.bars[2].shares)[0], 100.0 * 844 / 6488, 1e-9);
+    EXPECT_FALSE(sheet.bars[0].shares);
+    EXPECT_EQ(sheet.rows[2].cells.mid(6, 4), qs({"5.1", "10.6", "2.6", "64.7"}));
 }
 
 } // namespace

@@ -327,25 +327,33 @@ void TestOverviewWindow::tableRowsMarksAndNotes()
         headers.append(shown->horizontalHeaderItem(column)->text());
     QCOMPARE(headers, (QStringList{QStringLiteral("日付"), QStringLiteral("朝食"), QStringLiteral("昼食"),
                                    QStringLiteral("夕食"), QStringLiteral("合計"),
-                                   QStringLiteral("目標との差"), QStringLiteral("一汁三菜")}));
-    const QStringList empty{QString(), QString(), QString(), QString(), QString(), QString()};
+                                   QStringLiteral("目標との差"), QStringLiteral("塩分 (g)"),
+                                   QStringLiteral("P (g)"), QStringLiteral("F (g)"),
+                                   QStringLiteral("C (g)"), QStringLiteral("一汁三菜")}));
+    const QStringList empty{QString(), QString(), QString(), QString(), QString(),
+                            QString(), QString(), QString(), QString(), QString()};
     QCOMPARE(rowTexts(shown, 0), QStringList{QStringLiteral("2026/12/13 (日)")} + empty);
     QCOMPARE(rowTexts(shown, 1),
              (QStringList{QStringLiteral("2026/12/14 (月)"), QStringLiteral("302"), QStringLiteral("328"),
                           QStringLiteral("492"), QStringLiteral("1122"), QStringLiteral("-878"),
+                          QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"),
                           QStringLiteral("— ○ ◎")}));
     QCOMPARE(rowTexts(shown, 3),
              (QStringList{QStringLiteral("2026/12/16 (水)"), QStringLiteral("158"), QStringLiteral("0"),
                           QStringLiteral("0"), QStringLiteral("158"), QStringLiteral("-1842"),
+                          QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"),
                           QStringLiteral("— — —")}));
     QCOMPARE(rowTexts(shown, 7),
              (QStringList{QStringLiteral("合計"), QStringLiteral("460"), QStringLiteral("328"),
                           QStringLiteral("492"), QStringLiteral("1280"), QString(),
+                          QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"),
                           QStringLiteral("◎ 1")}));
     QCOMPARE(rowTexts(shown, 8),
              (QStringList{QStringLiteral("平均 (記録 2 日)"), QStringLiteral("230"),
                           QStringLiteral("164"), QStringLiteral("246"), QStringLiteral("640"),
-                          QStringLiteral("-1360"), QString()}));
+                          QStringLiteral("-1360"),
+                          QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"),
+                          QString()}));
 
     const auto label = [window](const char *name) {
         return window->findChild<QLabel *>(QLatin1String(name));
@@ -548,7 +556,8 @@ void TestOverviewWindow::pdfHoldsTheTitleAndTotals_data()
     QTest::newRow("window open: its week")
         << true << QStringLiteral("集計 2026年12月13日〜2026年12月19日")
         << QStringList{QStringLiteral("2026/12/14 (月)"), QStringLiteral("1122"),
-                       QStringLiteral("平均 (記録 2 日)")};
+                       QStringLiteral("平均 (記録 2 日)"), QStringLiteral("目標以上の日 0 日"),
+                       QStringLiteral("PFC バランス")};
 }
 
 void TestOverviewWindow::pdfHoldsTheTitleAndTotals()
