@@ -32,6 +32,17 @@ struct ModeSpec
     std::vector<OptionSpec> options = {}; // options of this mode alone
 };
 
+// Shared by --day and --export-csv.
+const OptionSpec &nutrientsOption()
+{
+    static const OptionSpec option = {
+        {u"nutrients"_s}, {},
+        u"With --day, print a line of the day's nutrients after its text; with --export-csv, "
+        "add the columns たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g) after kcal (a value the "
+        "catalog does not give is empty)."_s};
+    return option;
+}
+
 const std::array<ModeSpec, 12> &modeTable()
 {
     static const std::array<ModeSpec, 12> table = {{
@@ -42,7 +53,7 @@ const std::array<ModeSpec, 12> &modeTable()
           u"Print the meals and calories of DATE (YYYY-MM-DD or today) in the log FILE, "
           "or in an empty log."_s},
          true, 0, 1, u"[FILE]"_s,
-         {{{u"nutrients"_s}, {}, u"After --day's text, print a line of the day's nutrients."_s}}},
+         {nutrientsOption()}},
         {Mode::ListCatalog, {{u"list-catalog"_s}, {}, u"Print the food catalog."_s}, true, 0, 0, {}},
         {Mode::ExportJson,
          {{u"export-json"_s}, u"FILE"_s, u"Print the log in FILE as JSON."_s}, false, 0, 0, {}},
@@ -53,9 +64,7 @@ const std::array<ModeSpec, 12> &modeTable()
          true, 0, 0, {},
          {{{u"from"_s}, u"YYYY-MM-DD"_s, u"The first day --export-csv writes."_s},
           {{u"to"_s}, u"YYYY-MM-DD"_s, u"The last day --export-csv writes."_s},
-          {{u"nutrients"_s}, {},
-           u"Add the columns たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g) after kcal to "
-           "--export-csv; a value the catalog does not give is empty."_s}}},
+          nutrientsOption()}},
         {Mode::ImportJson,
          {{u"import-json"_s}, u"FILE"_s,
           u"Write the JSON log in FILE to the record file OUT.pmr."_s},
@@ -328,8 +337,11 @@ QString helpText(bool withWindowSystemOptions)
     for (const ModeSpec &row : modeTable()) {
         if (!row.option.names.isEmpty())
             rows.push_back(helpRow(row.option));
-        for (const OptionSpec &option : row.options)
-            rows.push_back(helpRow(option));
+        for (const OptionSpec &option : row.options) {
+            const std::pair<QString, QString> line = helpRow(option);
+            if (std::ranges::find(rows, line) == rows.end())
+                rows.push_back(line);
+        }
     }
     rows.push_back(helpRow(catalogOption()));
     QString text = usage(nullptr) + u"\nPomari: 毎日の食事とカロリーの記録\n\nOptions:\n"_s
