@@ -33,7 +33,11 @@ void OverviewCommands::showOverview()
     if (!m_overview) {
         m_overview = new OverviewWindow(m_document, m_catalog, m_dailyTarget, m_window);
         m_overview->readGeometry(QSettings(CPomariApp::kOrganization, CPomariApp::kApplication));
-        connect(m_overview, &OverviewWindow::dayActivated, &m_view, &CPomariView::showDate);
+        connect(m_overview, &OverviewWindow::dayActivated, this, [this](QDate date) {
+            m_view.showDate(date);
+            m_window->raise();
+            m_window->activateWindow();
+        });
         connect(m_overview, &OverviewWindow::hidden, this, [this] {
             QSettings settings(CPomariApp::kOrganization, CPomariApp::kApplication);
             m_overview->writeGeometry(settings);

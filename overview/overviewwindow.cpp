@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -128,6 +129,8 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     m_chartView->setObjectName(QStringLiteral("overviewChartView"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumHeight(200);
+    // The table reaches every day of the chart by keyboard.
+    m_chartView->setFocusPolicy(Qt::NoFocus);
 
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("overviewTable"));
@@ -182,10 +185,13 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     });
     connect(m_fromEdit, &QDateEdit::dateChanged, this, &OverviewWindow::periodEdited);
     connect(m_toEdit, &QDateEdit::dateChanged, this, &OverviewWindow::periodEdited);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        if (row >= 0 && size_t(row) < m_sheet.rows.size())
-            emit dayActivated(m_sheet.rows[size_t(row)].date);
+    // Enter and a double-click on a row, as the style activates items.
+    connect(m_table, &QTableWidget::activated, this, [this](const QModelIndex &index) {
+        if (size_t(index.row()) < m_sheet.rows.size())
+            emit dayActivated(m_sheet.rows[size_t(index.row())].date);
     });
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
     connect(&document, &CPomariDoc::contentsChanged, this, &OverviewWindow::refresh);
     connect(&document, &CPomariDoc::logReplaced, this, &OverviewWindow::refresh);
     connect(&target, &DailyTarget::changed, this, &OverviewWindow::refresh);

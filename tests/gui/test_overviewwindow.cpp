@@ -129,6 +129,8 @@ private slots:
     void rangeSelector();
     void doubleClickMovesTheMainWindow_data();
     void doubleClickMovesTheMainWindow();
+    void keysCloseTheWindowAndSkipTheChart_data();
+    void keysCloseTheWindowAndSkipTheChart();
     void followsTheLogAndTheTarget();
     void remembersItsPlace();
     void printPreviewShowsThePages();
@@ -418,13 +420,16 @@ void TestOverviewWindow::rangeSelector()
 void TestOverviewWindow::doubleClickMovesTheMainWindow_data()
 {
     QTest::addColumn<bool>("onChart");
-    QTest::newRow("table row") << false;
-    QTest::newRow("chart bar") << true;
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("table row") << false << false;
+    QTest::newRow("chart bar") << true << false;
+    QTest::newRow("Enter on a table row") << false << true;
 }
 
 void TestOverviewWindow::doubleClickMovesTheMainWindow()
 {
     QFETCH(bool, onChart);
+    QFETCH(bool, byKeyboard);
     OverviewWindow *window = openOverview();
     QVERIFY(window);
     choose("weekButton");
@@ -436,6 +441,11 @@ void TestOverviewWindow::doubleClickMovesTheMainWindow()
         const QPointF inChart = view->chart()->mapToPosition(value, mealBars(view));
         const QPoint at = view->mapFromScene(view->chart()->mapToScene(inChart));
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    } else if (byKeyboard) {
+        QTableWidget *shown = table();
+        shown->setFocus();
+        shown->setCurrentCell(1, 0);
+        QTest::keyClick(shown, Qt::Key_Return);
     } else {
         QTableWidget *shown = table();
         const QRect cell = shown->visualItemRect(shown->item(1, 2));
@@ -446,6 +456,28 @@ void TestOverviewWindow::doubleClickMovesTheMainWindow()
     }
     QTRY_COMPARE(m_rig->view->cursor().date(), monday);
     QCOMPARE(m_rig->viewEntries("lunchList").size(), 3);
+    // The day is shown where the user can see it.
+    QTRY_COMPARE(QApplication::activeWindow(), m_rig->frame.get());
+}
+
+void TestOverviewWindow::keysCloseTheWindowAndSkipTheChart_data()
+{
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeyCombination(Qt::CTRL | Qt::Key_W);
+}
+
+void TestOverviewWindow::keysCloseTheWindowAndSkipTheChart()
+{
+    QFETCH(QKeyCombination, keys);
+    OverviewWindow *window = openOverview();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    // Tab goes round every control but the chart.
+    QVERIFY(!(chartView()->focusPolicy() & Qt::TabFocus));
+    table()->setFocus();
+    QTest::keyClick(table(), keys.key(), keys.keyboardModifiers());
+    QTRY_VERIFY(!window->isVisible());
 }
 
 void TestOverviewWindow::followsTheLogAndTheTarget()
