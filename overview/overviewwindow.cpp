@@ -202,6 +202,7 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
 void OverviewWindow::showAround(QDate date)
 {
     m_anchor = date;
+    m_revealAnchor = true;
     switch (m_kind) {
     case RangeKind::Week:
         setRange(m_kind, weekOf(date));
@@ -272,6 +273,15 @@ void OverviewWindow::refresh()
         fillRow(m_table, row, m_sheet.rows[size_t(row)].cells, false);
     fillRow(m_table, rows, m_sheet.totalRow, true);
     fillRow(m_table, rows + 1, m_sheet.averageRow, true);
+    if (m_revealAnchor) {
+        m_revealAnchor = false;
+        const auto shown = std::ranges::find(m_sheet.rows, m_anchor, &OverviewRow::date);
+        if (shown != m_sheet.rows.end()) {
+            const int row = int(shown - m_sheet.rows.begin());
+            m_table->setCurrentCell(row, 0);
+            m_table->scrollToItem(m_table->item(row, 0), QAbstractItemView::PositionAtCenter);
+        }
+    }
     // The date and the marks as wide as they need, measured once per
     // refresh; the kcal columns share the rest.
     QHeaderView *header = m_table->horizontalHeader();

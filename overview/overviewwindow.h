@@ -70,6 +70,8 @@ private:
     RangeKind m_kind = RangeKind::Month;
     DateRange m_range;
     QDate m_anchor;
+    // The next refresh brings the anchor's row into view, once.
+    bool m_revealAnchor = false;
     OverviewSheet m_sheet;
     bool m_settingRange = false;
     ChartMode m_chartMode = ChartMode::Calories;

@@ -129,6 +129,7 @@ private slots:
     void rangeSelector();
     void doubleClickMovesTheMainWindow_data();
     void doubleClickMovesTheMainWindow();
+    void monthOpensAtTheDayShown();
     void keysCloseTheWindowAndSkipTheChart_data();
     void keysCloseTheWindowAndSkipTheChart();
     void followsTheLogAndTheTarget();
@@ -458,6 +459,25 @@ void TestOverviewWindow::doubleClickMovesTheMainWindow()
     QCOMPARE(m_rig->viewEntries("lunchList").size(), 3);
     // The day is shown where the user can see it.
     QTRY_COMPARE(QApplication::activeWindow(), m_rig->frame.get());
+}
+
+void TestOverviewWindow::monthOpensAtTheDayShown()
+{
+    // A day far down the month's table.
+    const QDate shown(2026, 12, 30);
+    m_rig->view->showDate(shown);
+    OverviewWindow *window = openOverview();
+    QVERIFY(window);
+    QTableWidget *rows = table();
+    const int row = shown.day() - 1;
+    QCOMPARE(rows->currentRow(), row);
+    QTRY_VERIFY(rows->viewport()->rect().contains(rows->visualItemRect(rows->item(row, 0))));
+    // Only on opening: a change to the log refreshes the table without
+    // going back to that day.
+    rows->setCurrentCell(2, 0);
+    m_rig->history.changeDay(QDate(2026, 12, 14), m_rig->document.log().day(QStringLiteral("20261214")),
+                             {}, QStringLiteral("テスト"));
+    QVERIFY(rows->currentRow() != row);
 }
 
 void TestOverviewWindow::keysCloseTheWindowAndSkipTheChart_data()
