@@ -143,17 +143,21 @@ qsizetype FoodSearch::indexOf(const QString &name) const
     return portion ? m_index.value(portion->base.toString(), -1) : -1;
 }
 
+void FoodSearch::addEaten(EatenCounts &counts, const MealTable::Items &items) const
+{
+    for (const QString &name : items) {
+        const qsizetype index = indexOf(name);
+        if (index >= 0)
+            ++counts[size_t(index)];
+    }
+}
+
 FoodSearch::EatenCounts FoodSearch::countEaten(const MealLog &log) const
 {
     EatenCounts counts(m_items.size(), 0);
     for (const Meal meal : kMeals) {
-        for (const MealTable::EntryRef entry : log.table(meal)) {
-            for (const QString &name : entry.items) {
-                const qsizetype index = indexOf(name);
-                if (index >= 0)
-                    ++counts[size_t(index)];
-            }
-        }
+        for (const MealTable::EntryRef entry : log.table(meal))
+            addEaten(counts, entry.items);
     }
     return counts;
 }
@@ -169,11 +173,7 @@ FoodSearch::EatenCounts FoodSearch::countEatenRecently(const MealLog &log, QDate
             const MealTable::EntryRef entry = *it;
             if (compareMealKeys(entry.key, to) > 0)
                 break;
-            for (const QString &name : entry.items) {
-                const qsizetype index = indexOf(name);
-                if (index >= 0)
-                    ++counts[size_t(index)];
-            }
+            addEaten(counts, entry.items);
         }
     }
     return counts;

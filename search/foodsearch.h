@@ -96,6 +96,9 @@ public:
                              qsizetype limit) const;
 
 private:
+    // Counts each item of a list that names a food (or a portion of one).
+    void addEaten(EatenCounts &counts, const MealTable::Items &items) const;
+
     const ReadingMaker *m_readings;  // a pointer, so that a search can be made again in place
     std::vector<Item> m_items;
     QHash<QString, qsizetype> m_index;
