@@ -66,9 +66,11 @@ std::optional<int> loadCatalog(FoodCatalog &catalog, const QString &explicitDir)
                 ExitCatalogMissing);
 }
 
-std::optional<int> openLog(MealLog &log, const QString &path)
+// Reads the log at path, checked as a whole; given keep, only the entries it
+// wants are kept.
+std::optional<int> openLog(MealLog &log, const QString &path, const KeepEntry &keep = {})
 {
-    const RecordStatus status = loadLog(path, log);
+    const RecordStatus status = keep ? loadLog(path, log, keep) : loadLog(path, log);
     if (status.ok())
         return std::nullopt;
     return fail(openFailureMessage(status));
@@ -101,7 +103,8 @@ int printDay(const QString &dayText, const QString &catalogDir, const QStringLis
         return *status;
     MealLog log;
     if (!files.isEmpty()) {
-        if (const auto status = openLog(log, files.first()))
+        const auto onTheDay = [date](QStringView key) { return CalendarCursor::dateOfKey(key) == date; };
+        if (const auto status = openLog(log, files.first(), onTheDay))
             return *status;
     }
     const DaySummary summary = ComposeDaySummary(CalendarCursor(date), log, catalog);

@@ -36,7 +36,7 @@ private:
     qint64 m_left;
 };
 
-RecordStatus load(const QString &path, MealLog &log, bool *wasOpened)
+RecordStatus load(const QString &path, MealLog &log, bool *wasOpened, const KeepEntry &keep = {})
 {
     const ReadableFile opened = openReadable(path);
     if (wasOpened)
@@ -52,9 +52,9 @@ RecordStatus load(const QString &path, MealLog &log, bool *wasOpened)
     RecordStatus status;
     if (opened.kind == ReadableFile::Pipe) {
         CappedInput input(file, kUnsizedInputCap);
-        status = readRecords(input, read);
+        status = readRecords(input, read, keep);
     } else {
-        status = readRecords(file, read);
+        status = readRecords(file, read, keep);
     }
     if (!status.ok()) {
         if (status.error == RecordError::FileGeneric)
@@ -122,6 +122,11 @@ RecordStatus readInputFile(const QString &path, QByteArray &bytes)
 RecordStatus loadLog(const QString &path, MealLog &log, bool *wasOpened)
 {
     return load(path, log, wasOpened);
+}
+
+RecordStatus loadLog(const QString &path, MealLog &log, const KeepEntry &keep)
+{
+    return load(path, log, nullptr, keep);
 }
 
 LoadedLog loadLog(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mealtable.h"
+#include "recordfile.h"
 #include "recordstatus.h"
 
 #include <QByteArray>
@@ -12,6 +13,9 @@
 // regular file is an empty log. A failure names path. When given, *opened
 // tells whether the file was opened (and so the failure is in its contents).
 RecordStatus loadLog(const QString &path, MealLog &log, bool *opened = nullptr);
+// The same read, checked and failing alike, that keeps only the entries
+// keep wants (see readRecords).
+RecordStatus loadLog(const QString &path, MealLog &log, const KeepEntry &keep);
 
 // What reading a record file gave: the log (empty on failure), the status,
 // and whether the file could be opened.

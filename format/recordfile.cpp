@@ -30,7 +30,7 @@ constexpr qsizetype kUnsizedEntryReserve = 4096;
 class LogReader
 {
 public:
-    explicit LogReader(QIODevice &device) : m_archive(device) {}
+    LogReader(QIODevice &device, const KeepEntry &keep) : m_archive(device), m_keep(keep) {}
 
     // A count the rest of the input cannot hold ends the read at once, and
     // no array gets room for more entries than the rest can hold.
@@ -38,12 +38,15 @@ public:
     {
         const int32_t entryCount = m_archive.readInt32();
         m_archive.requireRoom(qint64(entryCount) * kMinEntryBytes);
-        qsizetype reserve = std::max<int32_t>(entryCount, 0);
+        // A read that keeps some entries grows its arrays with them: room
+        // for the whole table would cost the page faults it saves.
+        qsizetype reserve = m_keep ? 0 : std::max<int32_t>(entryCount, 0);
         const qint64 remaining = m_archive.knownRemaining();
         reserve = std::min<qint64>(reserve, remaining >= 0 ? remaining / kMinEntryBytes
                                                            : kUnsizedEntryReserve);
-        const qint64 itemRoom = remaining >= 0 ? remaining / kMinItemBytes
-                                               : kUnsizedEntryReserve * kUsualItemsPerEntry;
+        const qint64 itemRoom = m_keep ? 0
+                                : remaining >= 0 ? remaining / kMinItemBytes
+                                                 : kUnsizedEntryReserve * kUsualItemsPerEntry;
         MealTable::Loader loader(reserve, std::min<qint64>(reserve * kUsualItemsPerEntry, itemRoom));
         for (int32_t read = 0; read < entryCount; ++read)
             readEntry(loader);
@@ -58,7 +61,9 @@ private:
         // The first entry of a key wins; a repeated one is dropped as it is
         // read, items and all, so memory follows the entries kept.
         bool kept = false;
-        const auto beginEntry = [&](const auto &key) { kept = loader.beginEntry(key); };
+        const auto beginEntry = [&](const auto &key) {
+            kept = (!m_keep || m_keep(key)) && loader.beginEntry(key);
+        };
         readTexts(1, beginEntry, [&] { readLongText(beginEntry); });
         const int32_t itemCount = m_archive.readInt32();
         m_archive.requireRoom(qint64(itemCount) * kMinTextBytes);
@@ -128,6 +133,7 @@ private:
     void skipLongText() { SkipArchiveString(m_archive); }
 
     ArchiveReader m_archive;
+    const KeepEntry &m_keep;
     ShortArchiveText m_text;
 };
 
@@ -197,10 +203,10 @@ RecordStatus writeRecords(QIODevice &device, const MealLog &log)
     return {};
 }
 
-RecordStatus readRecords(QIODevice &device, MealLog &log)
+RecordStatus readRecords(QIODevice &device, MealLog &log, const KeepEntry &keep)
 {
     try {
-        LogReader reader(device);
+        LogReader reader(device, keep);
         MealLog read;
         for (const Meal meal : kMeals)
             read.table(meal) = reader.readTable();

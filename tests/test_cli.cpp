@@ -1,5 +1,9 @@
 // Runs the built pomari program the way a user or a script would.
 
+#include "calendarcursor.h"
+#include "daysummary.h"
+#include "foodcatalog.h"
+#include "loadlog.h"
 #include "recordfile.h"
 #include "recordjson.h"
 
@@ -438,6 +442,61 @@ TEST_F(CommandLine, UnreadableLogPrintsTheReason)
             EXPECT_EQ(result.exitCode, 1);
             EXPECT_EQ(result.err, c.message);
             EXPECT_EQ(result.out, QString());
+        }
+    }
+}
+
+// --day reads only its day, yet every file gives the text or the error a
+// read of the whole log gives: the day where the log repeats it, spells it
+// with a U+0000 or holds it out of order, and files cut short or broken.
+TEST_F(CommandLine, DayGivesWhatTheWholeLogGives)
+{
+    const QByteArray sample = recordBytes(sampleLog());
+    const QByteArray leap = recordBytes(leapDayLog());
+    const QString day = QStringLiteral("20240105");
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        const char *date;
+    } cases[] = {
+        {"sample", sample, "2024-01-05"},
+        {"day without records", sample, "2024-01-07"},
+        {"leap day", leap, "2020-02-29"},
+        {"repeated and out of order",
+         RecordBytes().i32(4).text(u"20240106").i32(1).text(u"パン").text(day).i32(1).text(u"ごはん")
+             .text(day).i32(1).text(u"冷奴").text(u"20240104").i32(0)
+             .i32(1).text(units(u"20240105\0x"sv)).i32(2).text(u"みそ汁").text(u"食パン")
+             .i32(2).text(day).i32(0).text(day).i32(1).text(u"鮭の塩焼き"),
+         "2024-01-05"},
+        {"cut inside a later day", sample.first(sample.size() - 5), "2024-01-05"},
+        {"cut inside the day", sample.first(40), "2024-01-05"},
+        {"count beyond the file", RecordBytes().i32(1).text(day).i32(0x7FFFFFFF).text(u"a"),
+         "2024-01-05"},
+        {"length beyond the format",
+         RecordBytes().i32(1).text(u"20240104").i32(1).hex("FF FE FF FF FF FF").u32(0x80000000u)
+             .hex("61 00"),
+         "2024-01-05"},
+    };
+    FoodCatalog catalog;
+    ASSERT_FALSE(catalog.LoadFoodCatalog(catalogDir()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("day.pmr"));
+        writeBytes(file, c.file);
+        const QDate date = QDate::fromString(QString::fromLatin1(c.date), Qt::ISODate);
+        const LoadedLog whole = loadLog(file);
+
+        const RunResult result = run({"--day", c.date, "--catalog", catalogDir(), file});
+        if (whole.status.ok()) {
+            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(result.out,
+                      summaryText(ComposeDaySummary(CalendarCursor(date), whole.log, catalog)));
+            EXPECT_EQ(result.err, QString());
+        } else {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.out, QString());
+            EXPECT_EQ(result.err, openFailureMessage(whole.status) + u'\n');
         }
     }
 }

@@ -64,6 +64,58 @@ RecordStatus readFromFile(const QByteArray &bytes, MealLog &log)
     return readRecords(file, log);
 }
 
+// A key up to its first U+0000, the part a table compares.
+QStringView comparedPart(QStringView key)
+{
+    const qsizetype nul = key.indexOf(QChar(u'\0'));
+    return nul < 0 ? key : key.first(nul);
+}
+
+// A read that keeps one key's entries, from memory and from a stream,
+// fails exactly where the full read fails, and otherwise gives the full
+// read's entries for that key and nothing else. Asked for the keys the
+// file holds (a spread of them in a long file), each key of the sample log
+// and a key no fixture has.
+void expectPartialReadsAgree(const QByteArray &bytes)
+{
+    MealLog full;
+    const RecordError fullError = readFromBuffer(bytes, full).error;
+    QStringList keys{QStringLiteral("29991231")};
+    const MealLog sample = sampleLog();
+    constexpr qsizetype kKeysPerTable = 16;
+    for (const MealLog *log : {static_cast<const MealLog *>(&full), &sample}) {
+        for (const Meal meal : kMeals) {
+            const MealTable &table = log->table(meal);
+            const qsizetype step = std::max<qsizetype>(1, table.GetCount() / kKeysPerTable);
+            for (qsizetype index = 0; index < table.GetCount(); index += step)
+                keys << table.entry(index).key.toString();
+        }
+    }
+    keys.removeDuplicates();
+    for (const QString &key : keys) {
+        SCOPED_TRACE("kept key " + key.toStdString());
+        const auto sameKey = [&key](QStringView other) {
+            return comparedPart(other) == comparedPart(key);
+        };
+        MealLog expected;
+        for (const Meal meal : kMeals) {
+            for (const MealTable::EntryRef entry : full.table(meal)) {
+                if (sameKey(entry.key.view()))
+                    expected.table(meal).ReplaceMealList(entry.key.toString(), entry.items.toList());
+            }
+        }
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        SequentialReader stream(bytes);
+        for (QIODevice *device : {static_cast<QIODevice *>(&buffer), static_cast<QIODevice *>(&stream)}) {
+            MealLog partial = sampleLog();
+            EXPECT_EQ(readRecords(*device, partial, sameKey).error, fullError);
+            EXPECT_EQ(partial, expected);
+        }
+    }
+}
+
 using ReadFunction = RecordStatus (*)(const QByteArray &, MealLog &);
 struct ReadPath
 {
@@ -259,6 +311,7 @@ TEST(RecordDataFile, SampleFileIsWhatTheWriterWrites)
     MealLog log;
     ASSERT_EQ(readFromBuffer(bytes, log).error, RecordError::None);
     EXPECT_EQ(log, sampleLog());
+    expectPartialReadsAgree(bytes);
 }
 
 // legacy-sjis.pmr holds every text in the 8-bit form, in Shift_JIS, as files
@@ -272,6 +325,7 @@ TEST(RecordDataFile, EightBitFileReadsAsShiftJisAndSavesAsUtf16)
     MealLog log;
     ASSERT_EQ(readFromBuffer(dataFile("legacy-sjis.pmr"), log).error, RecordError::None);
     EXPECT_EQ(log, expected);
+    expectPartialReadsAgree(dataFile("legacy-sjis.pmr"));
 
     const QByteArray saved = recordBytes(log);
     EXPECT_EQ(saved.mid(4, 4), QByteArray::fromHex("FF FE FF 08"));
@@ -309,6 +363,7 @@ TEST_P(RecordRoundTrip, ReadsBackWhatWasWritten)
         ASSERT_EQ(path.read(bytes, read).error, RecordError::None);
         EXPECT_EQ(read, log);
     }
+    expectPartialReadsAgree(bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -448,6 +503,7 @@ TEST_P(RecordBadLength, FailsWithoutAllocatingForTheLength)
         EXPECT_EQ(status.error, c.error);
         EXPECT_TRUE(isEmptyLog(log));
     }
+    expectPartialReadsAgree(c.file);
 }
 
 QByteArray withKey(const char *keyHex, quint64 length, int lengthBytes)
@@ -601,6 +657,7 @@ TEST_P(RecordReadLog, ReadsTheLog)
         ASSERT_EQ(path.read(c.file, log).error, RecordError::None);
         EXPECT_EQ(log, c.expected());
     }
+    expectPartialReadsAgree(c.file);
 }
 
 const QString kDay1 = QStringLiteral("20240105");
@@ -755,6 +812,7 @@ TEST(RecordFile, HugeCountsWithFewEntriesEndTheFile)
             EXPECT_EQ(status.error, RecordError::EndOfFile);
             EXPECT_TRUE(isEmptyLog(log));
         }
+        expectPartialReadsAgree(c.file);
     }
 }
 
@@ -775,6 +833,10 @@ TEST(RecordFile, EveryTruncationEndsTheFileAndEmptiesTheLog)
         MealLog log;
         EXPECT_EQ(path.read(whole, log).error, RecordError::None);
         EXPECT_EQ(log, sampleLog());
+    }
+    for (qsizetype size = 0; size <= whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        expectPartialReadsAgree(whole.first(size));
     }
 }
 
