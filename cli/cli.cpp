@@ -167,13 +167,31 @@ int exportCsvMode(const QString &path, QMap<QString, QString> options, const QSt
     if (const auto status = loadCatalog(catalog, catalogDir))
         return *status;
     MealLog log;
-    if (const auto status = openLog(log, path))
+    // A range keeps its days and the keys that name no date, which are
+    // counted as left out; whether the file holds any entry at all is
+    // seen as it is read.
+    bool anyEntry = false;
+    KeepEntry inRange;
+    if (range) {
+        inRange = [&anyEntry, &range](QStringView key) {
+            anyEntry = true;
+            const std::optional<QDate> date = CalendarCursor::dateOfKey(key);
+            return !date || (*date >= range->first && *date <= range->last);
+        };
+    }
+    if (const auto status = openLog(log, path, inRange))
         return *status;
-    const CsvExport csv = exportCsv(log, catalog, range, withNutrients);
-    print(stdout, csv.bytes);
+    if (!range)
+        anyEntry = !std::ranges::all_of(kMeals, [&log](Meal meal) { return log.table(meal).isEmpty(); });
+    const CsvWritten csv = writeCsv(
+        [](QByteArrayView block) {
+            print(stdout, QByteArray::fromRawData(block.data(), block.size()));
+            return g_outputErrno == 0;
+        },
+        log, catalog, range, withNutrients);
     // Some files that are no log at all, a catalog for one, read as a log
     // without records; an empty table alone would not say so.
-    if (std::ranges::all_of(kMeals, [&log](Meal meal) { return log.table(meal).isEmpty(); }))
+    if (!anyEntry)
         print(stderr, QStringLiteral("warning: %1 holds no records\n").arg(path));
     if (csv.leftOutFoods > 0)
         print(stderr, QStringLiteral("warning: %1 foods left out: their keys are not dates "

@@ -7,13 +7,6 @@
 
 namespace {
 
-struct DatedList
-{
-    QDate date;
-    Meal meal;
-    MealTable::Items items;
-};
-
 // ",3.8,0.5,55.7,0": the food's four values after kcal as a catalog line
 // writes them, empty where unknown.
 QByteArray nutrientFields(const Nutrients *nutrients)
@@ -50,20 +43,46 @@ QByteArray csvField(const QString &text)
     return '"' + (formula ? "'" + bytes : bytes) + '"';
 }
 
-CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
+CsvWritten writeCsv(const ByteSink &sink, const MealLog &log, const FoodCatalog &catalog,
                     const std::optional<DateRange> &range, bool withNutrients)
 {
-    CsvExport result;
-    result.bytes = QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("日付,食事,品名,カテゴリ,kcal").toUtf8();
-    if (withNutrients)
-        result.bytes += QStringLiteral(",たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g)").toUtf8();
-    result.bytes += "\r\n";
+    constexpr qsizetype kBlockSize = 64 * 1024;
+    CsvWritten result;
+    QByteArray block;
+    block.reserve(kBlockSize + 4096);
+    const auto pass = [&] {
+        result.ok = result.ok && sink(block);
+        block.clear();
+    };
 
-    // Each table is in date order already; a stable sort by date keeps the
-    // meals in their order within a day.
-    std::vector<DatedList> lists;
+    block += QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("日付,食事,品名,カテゴリ,kcal").toUtf8();
+    if (withNutrients)
+        block += QStringLiteral(",たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g)").toUtf8();
+    block += "\r\n";
+
+    // Each table is in date order already: the three are merged, a day's
+    // meals in their order, without a list of all the days.
+    struct Cursor
+    {
+        const MealTable &table;
+        MealTable::const_iterator at;
+        // The written row after the date and meal, for each name of the
+        // table, made the first time the name is written.
+        std::vector<QByteArray> rowEnds;
+        QByteArray mealField;
+        QDate date;
+    };
+    std::vector<Cursor> cursors;
     for (const Meal meal : kMeals) {
-        for (const MealTable::EntryRef entry : log.table(meal)) {
+        const MealTable &table = log.table(meal);
+        cursors.push_back({table, table.begin(), std::vector<QByteArray>(size_t(table.nameCount())),
+                           ',' + mealLabel(meal).toUtf8() + ',', {}});
+    }
+    // Moves a cursor to its next list that gets rows, counting the foods
+    // under keys that name no date on the way.
+    const auto settle = [&](Cursor &cursor) {
+        for (; cursor.at != cursor.table.end(); ++cursor.at) {
+            const MealTable::EntryRef entry = *cursor.at;
             if (entry.items.isEmpty())
                 continue;
             const std::optional<QDate> date = CalendarCursor::dateOfKey(entry.key);
@@ -73,27 +92,70 @@ CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
             }
             if (range && (*date < range->first || *date > range->last))
                 continue;
-            lists.push_back({*date, meal, entry.items});
+            cursor.date = *date;
+            return;
         }
-    }
-    std::stable_sort(lists.begin(), lists.end(),
-                     [](const DatedList &a, const DatedList &b) { return a.date < b.date; });
+    };
+    for (Cursor &cursor : cursors)
+        settle(cursor);
 
-    for (const DatedList &list : lists) {
-        const QByteArray prefix = list.date.toString(Qt::ISODate).toLatin1() + ','
-                                  + mealLabel(list.meal).toUtf8() + ',';
-        for (const QString &name : list.items) {
-            result.bytes += prefix + csvField(name) + ',';
-            const std::optional<Food> food = catalog.findFood(name);
-            if (food)
-                result.bytes += FoodCatalog::categoryNames()[size_t(food->category)].toUtf8() + ','
-                                + QByteArray::number(food->calories);
-            else
-                result.bytes += ',';
-            if (withNutrients)
-                result.bytes += nutrientFields(food ? &food->nutrients : nullptr);
-            result.bytes += "\r\n";
+    const auto rowEnd = [&](Cursor &cursor, uint32_t id) -> const QByteArray & {
+        QByteArray &end = cursor.rowEnds[id];
+        if (!end.isEmpty())
+            return end;
+        const QString &name = cursor.table.nameAt(id);
+        end = csvField(name) + ',';
+        const std::optional<Food> food = catalog.findFood(name);
+        if (food)
+            end += FoodCatalog::categoryNames()[size_t(food->category)].toUtf8() + ','
+                   + QByteArray::number(food->calories);
+        else
+            end += ',';
+        if (withNutrients)
+            end += nutrientFields(food ? &food->nutrients : nullptr);
+        end += "\r\n";
+        return end;
+    };
+
+    for (;;) {
+        Cursor *next = nullptr;
+        for (Cursor &cursor : cursors) {
+            if (cursor.at != cursor.table.end() && (!next || cursor.date < next->date))
+                next = &cursor;
         }
+        if (!next || !result.ok)
+            break;
+        const MealTable::Items items = (*next->at).items;
+        const QByteArray date = next->date.toString(Qt::ISODate).toLatin1();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            block += date;
+            block += next->mealField;
+            block += rowEnd(*next, items.ids()[i]);
+            if (block.size() >= kBlockSize)
+                pass();
+        }
+        ++next->at;
+        settle(*next);
     }
+    // Foods under keys that name no date further on are counted all the
+    // same.
+    for (Cursor &cursor : cursors)
+        settle(cursor);
+    if (!block.isEmpty())
+        pass();
+    return result;
+}
+
+CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
+                    const std::optional<DateRange> &range, bool withNutrients)
+{
+    CsvExport result;
+    result.leftOutFoods = writeCsv(
+                              [&result](QByteArrayView block) {
+                                  result.bytes += block;
+                                  return true;
+                              },
+                              log, catalog, range, withNutrients)
+                              .leftOutFoods;
     return result;
 }

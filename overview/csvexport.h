@@ -5,7 +5,9 @@
 #include "overview.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
+#include <functional>
 #include <optional>
 
 // The log as a spreadsheet reads it: UTF-8 with a byte-order mark, CR LF
@@ -24,6 +26,23 @@ struct CsvExport
 // たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g) after kcal, a value the
 // catalog does not give left empty.
 CsvExport exportCsv(const MealLog &log, const FoodCatalog &catalog,
+                    const std::optional<DateRange> &range = std::nullopt,
+                    bool withNutrients = false);
+
+// Takes the next block of a file's bytes; false when it could not, which
+// ends the writing.
+using ByteSink = std::function<bool(QByteArrayView block)>;
+
+// What writeCsv did: whether every block was taken, and the foods left out.
+struct CsvWritten
+{
+    bool ok = true;
+    qsizetype leftOutFoods = 0;
+};
+
+// The same file as exportCsv, handed to sink in blocks of a fixed size, so
+// that no more than a block is held however long the log is.
+CsvWritten writeCsv(const ByteSink &sink, const MealLog &log, const FoodCatalog &catalog,
                     const std::optional<DateRange> &range = std::nullopt,
                     bool withNutrients = false);
 

@@ -1,5 +1,6 @@
 #include "failingdisk.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -14,6 +15,8 @@ namespace {
 std::atomic<int> g_fileSyncError{0};
 std::atomic<int> g_folderSyncError{0};
 std::atomic<int> g_unnamedFileError{0};
+std::atomic<int> g_writeError{0};
+std::atomic<long long> g_writeRoom{0};
 
 } // namespace
 
@@ -27,9 +30,31 @@ void refuseNextUnnamedFile(int error)
     g_unnamedFileError = error;
 }
 
+void failWritesAfter(long long bytes, int error)
+{
+    g_writeRoom = bytes;
+    g_writeError = error;
+}
+
 bool failurePending()
 {
-    return g_fileSyncError != 0 || g_folderSyncError != 0 || g_unnamedFileError != 0;
+    return g_fileSyncError != 0 || g_folderSyncError != 0 || g_unnamedFileError != 0
+           || g_writeError != 0;
+}
+
+extern "C" ssize_t write(int fd, const void *data, size_t size)
+{
+    struct stat info{};
+    if (g_writeError != 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const long long room = g_writeRoom;
+        if (room == 0) {
+            errno = g_writeError.exchange(0);
+            return -1;
+        }
+        size = size_t(std::min<long long>(room, (long long)size));
+        g_writeRoom -= (long long)size;
+    }
+    return ssize_t(::syscall(SYS_write, fd, data, size));
 }
 
 extern "C" int fsync(int fd)

@@ -70,6 +70,53 @@ TEST(CsvExport, WritesEveryDatedFoodInOrder)
     }
 }
 
+// Ten years of three meals: far more than one block of the file.
+MealLog decadeLog()
+{
+    MealLog log;
+    for (QDate day(2016, 1, 1); day.year() < 2026; day = day.addDays(1)) {
+        const QString key = day.toString(QStringLiteral("yyyyMMdd"));
+        log.m_breakfast.ReplaceMealList(key, {q("ごはん"), q("みそ汁")});
+        log.m_lunch.ReplaceMealList(key, {q("鮭の塩焼き")});
+        log.m_dinner.ReplaceMealList(key, {q("おひたし"), q("ケーキ"), q("パン")});
+    }
+    return log;
+}
+
+// However long the log, the file goes to the sink in blocks of a bounded
+// size that together are exportCsv's file; a sink that fails a block is
+// handed nothing more.
+TEST(CsvExport, WritesALongLogInBoundedBlocks)
+{
+    const MealLog log = decadeLog();
+    const FoodCatalog catalog = csvCatalog();
+    const CsvExport whole = exportCsv(log, catalog, std::nullopt, true);
+    constexpr qsizetype kBlockBound = 64 * 1024 + 1024;
+    ASSERT_GT(whole.bytes.size(), 4 * kBlockBound);
+
+    QByteArray joined;
+    qsizetype largest = 0;
+    const CsvWritten written = writeCsv(
+        [&](QByteArrayView block) {
+            largest = std::max(largest, block.size());
+            joined += block;
+            return true;
+        },
+        log, catalog, std::nullopt, true);
+    EXPECT_TRUE(written.ok);
+    EXPECT_LE(largest, kBlockBound);
+    EXPECT_EQ(joined, whole.bytes);
+
+    for (const int refused : {1, 2, 3}) {
+        SCOPED_TRACE(refused);
+        int handed = 0;
+        const CsvWritten failed = writeCsv([&](QByteArrayView) { return ++handed < refused; },
+                                           log, catalog, std::nullopt, true);
+        EXPECT_FALSE(failed.ok);
+        EXPECT_EQ(handed, refused);
+    }
+}
+
 TEST(CsvExport, QuotesWhatSpreadsheetsWouldSplitOrRun)
 {
     const struct

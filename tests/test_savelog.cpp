@@ -3,8 +3,10 @@
 // of runs that died, the messages, and the command line's --import-json
 // onto a full disk or an odd target.
 
+#include "atomicfile.h"
 #include "cli.h"
 #include "commandline.h"
+#include "csvexport.h"
 #include "recordfile.h"
 #include "recordjson.h"
 #include "recordstatus.h"
@@ -164,6 +166,47 @@ TEST_F(SaveFile, FailedWriteKeepsTheOldBytesAndLeavesNothingBehind)
             ASSERT_TRUE(QDir(kept).removeRecursively());
         }
     }
+}
+
+// An export written block by block onto a disk that fills up or breaks
+// part-way, at a block's edge or inside one: the old file stays as it was and
+// no new file is left, whether or not the new file is made without a name.
+TEST_F(SaveFile, StreamedWriteFailingPartWayKeepsTheOldFile)
+{
+    const QByteArray oldBytes = QByteArrayLiteral("old export\r\n");
+    FoodCatalog catalog;
+    const MealLog log = daysLog(2000);
+    const QByteArray newBytes = exportCsv(log, catalog).bytes;
+    const auto streamCsv = [&](QIODevice &device) {
+        return writeCsv([&device](QByteArrayView block) {
+                   return device.write(block.data(), block.size()) == block.size();
+               },
+               log, catalog).ok;
+    };
+    const QString file = path(QStringLiteral("export.csv"));
+    for (const int error : {ENOSPC, EIO}) {
+        for (const long long room : {0LL, 1LL, 65535LL, 65536LL, 65537LL, 200000LL,
+                                     (long long)newBytes.size() - 1}) {
+            for (const bool named : {false, true}) {
+                SCOPED_TRACE(std::to_string(error) + " after " + std::to_string(room)
+                             + (named ? ", named new file" : ", unnamed new file"));
+                ASSERT_TRUE(writeBytes(file, oldBytes));
+                if (named)
+                    refuseNextUnnamedFile(EOPNOTSUPP);
+                failWritesAfter(room, error);
+
+                const FileStatus status = writeFileAtomically(file, streamCsv);
+                EXPECT_EQ(status, (FileStatus{fileErrorFromSystem(error), file}));
+                EXPECT_FALSE(failurePending());
+                EXPECT_EQ(readBytes(file), oldBytes);
+                EXPECT_EQ(entriesOf(m_dir.path()), QStringList{QStringLiteral("export.csv")});
+            }
+        }
+    }
+    failWritesAfter(newBytes.size(), EIO);
+    EXPECT_TRUE(writeFileAtomically(file, streamCsv).ok());
+    EXPECT_EQ(readBytes(file), newBytes);
+    failWritesAfter(0, 0);
 }
 
 // The rename is done, only the folder's sync failed: the new file is the
