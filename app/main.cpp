@@ -1,11 +1,15 @@
 #include "cli.h"
 #include "commandline.h"
-#include "pomariapp.h"
+#include "windowmain.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -38,9 +42,37 @@ void exitWhenNoDisplayAnswers(QtMsgType type, const QMessageLogContext &context,
 
 void describeApplication()
 {
-    QCoreApplication::setApplicationName(CPomariApp::kApplication);
-    QCoreApplication::setOrganizationName(CPomariApp::kOrganization);
+    QCoreApplication::setApplicationName(pomariApplicationName());
+    QCoreApplication::setOrganizationName(pomariOrganizationName());
     QCoreApplication::setApplicationVersion(QStringLiteral(POMARI_VERSION));
+}
+
+void windowApplicationCreated()
+{
+    qInstallMessageHandler(g_previousHandler);
+    describeApplication();
+}
+
+// The window and the libraries it needs are loaded only here, so that the
+// command-line modes start with QtCore alone. The module lies at a fixed
+// place relative to the program's real path, in the build tree as installed.
+int runWindow(int argc, char **argv)
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path module =
+        (program.parent_path() / POMARI_WINDOW_MODULE).lexically_normal();
+    void *handle = error ? nullptr : dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto windowMain =
+        handle ? reinterpret_cast<decltype(&pomariWindowMain)>(dlsym(handle, "pomariWindowMain"))
+               : nullptr;
+    if (!windowMain) {
+        std::fprintf(stderr, "Cannot load the window: %s\n",
+                     error ? error.message().c_str() : dlerror());
+        return 1;
+    }
+    g_previousHandler = qInstallMessageHandler(exitWhenNoDisplayAnswers);
+    return windowMain(argc, argv, windowApplicationCreated);
 }
 
 } // namespace
@@ -62,12 +94,5 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
-    g_previousHandler = qInstallMessageHandler(exitWhenNoDisplayAnswers);
-    QApplication app(argc, argv);
-    qInstallMessageHandler(g_previousHandler);
-    describeApplication();
-    CPomariApp pomari(QCoreApplication::arguments());
-    if (const std::optional<int> failure = pomari.InitInstance())
-        return *failure;
-    return pomari.ExitInstance(QApplication::exec());
+    return runWindow(argc, argv);
 }

@@ -356,3 +356,13 @@ QString helpText(bool withWindowSystemOptions)
     }
     return text;
 }
+
+QString pomariApplicationName()
+{
+    return u"Pomari"_s;
+}
+
+QString pomariOrganizationName()
+{
+    return u"アプリケーション ウィザードで生成されたローカル アプリケーション"_s;
+}

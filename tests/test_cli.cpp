@@ -67,6 +67,7 @@ struct RunOptions
     rlim_t addressSpace = RLIM_INFINITY;
     // Writes the program's standard input instead of input.
     QProcess *feeder = nullptr;
+    QString program = QStringLiteral(POMARI_EXECUTABLE);
 };
 
 class CommandLine : public ::testing::Test
@@ -173,16 +174,16 @@ protected:
                 "exec \"$program\" \"$@\"");
             process.start(QStringLiteral("/bin/sh"),
                           QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"),
-                                      QStringLiteral(POMARI_EXECUTABLE)}
+                                      options.program}
                               + arguments);
         } else {
-            process.start(QStringLiteral(POMARI_EXECUTABLE), arguments);
+            process.start(options.program, arguments);
         }
         if (pipeWriter >= 0)
             ::close(pipeWriter);
         RunResult result;
         if (!process.waitForStarted(30000)) {
-            ADD_FAILURE() << "could not start " << POMARI_EXECUTABLE;
+            ADD_FAILURE() << "could not start " << options.program.toStdString();
             return result;
         }
         if (!options.feeder) {
@@ -802,6 +803,44 @@ TEST_F(CommandLine, ImportFromMissingJsonFails)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("missing.json"))) << result.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// --- The window as a module of its own ---------------------------------------------------
+
+// A copy of the program alone in a folder: the command line needs nothing
+// beside it; the window, which it loads from beside it, cannot start and
+// says why instead of opening.
+TEST_F(CommandLine, ProgramWithoutItsWindowModule)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("alone"))));
+    const QString alone = path(QStringLiteral("alone/pomari"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(POMARI_EXECUTABLE), alone));
+    struct Row
+    {
+        const char *name;
+        QStringList arguments;
+        int status;
+        QString outPart;
+        QStringList errParts;
+    };
+    const Row rows[] = {
+        {"Version", {"--version"}, 0, "Pomari ", {}},
+        {"DayWithoutLog", {"--day", "2019-01-05", "--catalog", catalogDir()}, 0,
+         "合計カロリー：0 kcal\n", {}},
+        {"Window", {}, 1, {}, {"Cannot load the window: ", "pomari-window.so"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const RunResult result = runWith(
+            row.arguments, {.display = Display::Offscreen, .timeoutMs = 20000, .program = alone});
+        EXPECT_EQ(result.exitCode, row.status) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains(row.outPart)) << result.out.toStdString();
+        if (row.errParts.isEmpty()) {
+            EXPECT_EQ(result.err, QString());
+        }
+        for (const QString &part : row.errParts)
+            EXPECT_TRUE(result.err.contains(part)) << result.err.toStdString();
+    }
 }
 
 // --- Arguments, output and their failures: one table -----------------------------------
