@@ -1,8 +1,10 @@
 #include "cli.h"
 #include "commandline.h"
+#include "translations.h"
 #include "windowmain.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <dlfcn.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -18,6 +21,11 @@ bool hasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY")
            || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
            || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+void printLine(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
 }
 
 QtMessageHandler g_previousHandler = nullptr;
@@ -33,10 +41,9 @@ void exitWhenNoDisplayAnswers(QtMsgType type, const QMessageLogContext &context,
     }
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    std::fprintf(stderr,
-                 "ディスプレイに接続できません。 / Cannot connect to the display "
-                 "(DISPLAY=%s, WAYLAND_DISPLAY=%s).\n",
-                 display.constData(), wayland.constData());
+    const QString message = commandLineTextWithoutApplication(QT_TRANSLATE_NOOP(
+        "CommandLineText", "Cannot connect to the display (DISPLAY=%1, WAYLAND_DISPLAY=%2)."));
+    printLine(message.arg(QFile::decodeName(display), QFile::decodeName(wayland)));
     std::_Exit(1);
 }
 
@@ -67,8 +74,9 @@ int runWindow(int argc, char **argv)
         handle ? reinterpret_cast<decltype(&pomariWindowMain)>(dlsym(handle, "pomariWindowMain"))
                : nullptr;
     if (!windowMain) {
-        std::fprintf(stderr, "Cannot load the window: %s\n",
-                     error ? error.message().c_str() : dlerror());
+        const QString message =
+            commandLineTextWithoutApplication(QT_TRANSLATE_NOOP("CommandLineText", "Cannot load the window: %1"));
+        printLine(message.arg(QString::fromUtf8(error ? error.message().c_str() : dlerror())));
         return 1;
     }
     g_previousHandler = qInstallMessageHandler(exitWhenNoDisplayAnswers);
@@ -83,15 +91,18 @@ int main(int argc, char *argv[])
     // is refused the same way with or without a display.
     const CommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.mode != Mode::Window || !commandLine.error.isEmpty()) {
+        const std::vector<char *> arguments(argv, argv + argc);
         QCoreApplication app(argc, argv);
         describeApplication();
-        return runCommandLine(commandLine);
+        installCommandLineTranslations();
+        // Parsed again for the messages in the user's language, from the
+        // arguments as given (the application may take some for itself).
+        return runCommandLine(parseCommandLine(int(arguments.size()), arguments.data()));
     }
     if (!hasDisplay()) {
-        std::fputs("ディスプレイがありません。xvfb-run -a pomari で起動できます。 / "
-                   "No display (DISPLAY and WAYLAND_DISPLAY are unset); "
-                   "start it under a virtual display with: xvfb-run -a pomari\n",
-                   stderr);
+        printLine(commandLineTextWithoutApplication(
+            QT_TRANSLATE_NOOP("CommandLineText", "No display (DISPLAY and WAYLAND_DISPLAY are unset); "
+                                                 "start it under a virtual display with: xvfb-run -a pomari")));
         return 1;
     }
     return runWindow(argc, argv);
