@@ -1,11 +1,18 @@
 #include "cli.h"
 #include "commandline.h"
-#include "pomariapp.h"
+#include "translations.h"
+#include "windowmain.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -14,6 +21,11 @@ bool hasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY")
            || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
            || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+void printLine(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
 }
 
 QtMessageHandler g_previousHandler = nullptr;
@@ -29,18 +41,46 @@ void exitWhenNoDisplayAnswers(QtMsgType type, const QMessageLogContext &context,
     }
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    std::fprintf(stderr,
-                 "ディスプレイに接続できません。 / Cannot connect to the display "
-                 "(DISPLAY=%s, WAYLAND_DISPLAY=%s).\n",
-                 display.constData(), wayland.constData());
+    const QString message = commandLineTextWithoutApplication(QT_TRANSLATE_NOOP(
+        "CommandLineText", "Cannot connect to the display (DISPLAY=%1, WAYLAND_DISPLAY=%2)."));
+    printLine(message.arg(QFile::decodeName(display), QFile::decodeName(wayland)));
     std::_Exit(1);
 }
 
 void describeApplication()
 {
-    QCoreApplication::setApplicationName(CPomariApp::kApplication);
-    QCoreApplication::setOrganizationName(CPomariApp::kOrganization);
+    QCoreApplication::setApplicationName(pomariApplicationName());
+    QCoreApplication::setOrganizationName(pomariOrganizationName());
     QCoreApplication::setApplicationVersion(QStringLiteral(POMARI_VERSION));
+}
+
+void windowApplicationCreated()
+{
+    qInstallMessageHandler(g_previousHandler);
+    describeApplication();
+}
+
+// The window and the libraries it needs are loaded only here, so that the
+// command-line modes start with QtCore alone. The module lies at a fixed
+// place relative to the program's real path, in the build tree as installed.
+int runWindow(int argc, char **argv)
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path module =
+        (program.parent_path() / POMARI_WINDOW_MODULE).lexically_normal();
+    void *handle = error ? nullptr : dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto windowMain =
+        handle ? reinterpret_cast<decltype(&pomariWindowMain)>(dlsym(handle, "pomariWindowMain"))
+               : nullptr;
+    if (!windowMain) {
+        const QString message =
+            commandLineTextWithoutApplication(QT_TRANSLATE_NOOP("CommandLineText", "Cannot load the window: %1"));
+        printLine(message.arg(QString::fromUtf8(error ? error.message().c_str() : dlerror())));
+        return 1;
+    }
+    g_previousHandler = qInstallMessageHandler(exitWhenNoDisplayAnswers);
+    return windowMain(argc, argv, windowApplicationCreated);
 }
 
 } // namespace
@@ -51,23 +91,19 @@ int main(int argc, char *argv[])
     // is refused the same way with or without a display.
     const CommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.mode != Mode::Window || !commandLine.error.isEmpty()) {
+        const std::vector<char *> arguments(argv, argv + argc);
         QCoreApplication app(argc, argv);
         describeApplication();
-        return runCommandLine(commandLine);
+        installCommandLineTranslations();
+        // Parsed again for the messages in the user's language, from the
+        // arguments as given (the application may take some for itself).
+        return runCommandLine(parseCommandLine(int(arguments.size()), arguments.data()));
     }
     if (!hasDisplay()) {
-        std::fputs("ディスプレイがありません。xvfb-run -a pomari で起動できます。 / "
-                   "No display (DISPLAY and WAYLAND_DISPLAY are unset); "
-                   "start it under a virtual display with: xvfb-run -a pomari\n",
-                   stderr);
+        printLine(commandLineTextWithoutApplication(
+            QT_TRANSLATE_NOOP("CommandLineText", "No display (DISPLAY and WAYLAND_DISPLAY are unset); "
+                                                 "start it under a virtual display with: xvfb-run -a pomari")));
         return 1;
     }
-    g_previousHandler = qInstallMessageHandler(exitWhenNoDisplayAnswers);
-    QApplication app(argc, argv);
-    qInstallMessageHandler(g_previousHandler);
-    describeApplication();
-    CPomariApp pomari(QCoreApplication::arguments());
-    if (const std::optional<int> failure = pomari.InitInstance())
-        return *failure;
-    return pomari.ExitInstance(QApplication::exec());
+    return runWindow(argc, argv);
 }

@@ -28,9 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-const QString CPomariApp::kOrganization =
-    QStringLiteral("アプリケーション ウィザードで生成されたローカル アプリケーション");
-const QString CPomariApp::kApplication = QStringLiteral("Pomari");
+const QString CPomariApp::kOrganization = pomariOrganizationName();
+const QString CPomariApp::kApplication = pomariApplicationName();
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "recordjson.h"
 #include "registration.h"
 #include "savelog.h"
+#include "translations.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -61,8 +62,8 @@ std::optional<int> loadCatalog(FoodCatalog &catalog, const QString &explicitDir)
     if (!error)
         return std::nullopt;
     return fail(error->kind == CatalogError::CannotOpen
-                    ? QStringLiteral("カタログ ファイル %1 を開けません。").arg(error->path)
-                    : QStringLiteral("カタログ ファイル %1 を読めません。").arg(error->path),
+                    ? CommandLineText::tr("Cannot open the catalog file %1.").arg(error->path)
+                    : CommandLineText::tr("Cannot read the catalog file %1.").arg(error->path),
                 ExitCatalogMissing);
 }
 
@@ -95,7 +96,7 @@ int printDay(const QString &dayText, const QString &catalogDir, const QStringLis
         if (given)
             date = *given;
         else
-            return fail(QStringLiteral("--day: YYYY-MM-DD (0001-01-01 to 9999-12-31) or today: %1")
+            return fail(CommandLineText::tr("--day: YYYY-MM-DD (0001-01-01 to 9999-12-31) or today: %1")
                             .arg(dayText));
     }
     FoodCatalog catalog;
@@ -154,12 +155,12 @@ int exportCsvMode(const QString &path, QMap<QString, QString> options, const QSt
                 continue;
             const std::optional<QDate> date = parseDate(options.value(name));
             if (!date)
-                return fail(QStringLiteral("--%1: YYYY-MM-DD (0001-01-01 to 9999-12-31): %2")
+                return fail(CommandLineText::tr("--%1: YYYY-MM-DD (0001-01-01 to 9999-12-31): %2")
                                 .arg(name, options.value(name)));
             *bound = *date;
         }
         if (range->first > range->last)
-            return fail(QStringLiteral("--from %1 is later than --to %2")
+            return fail(CommandLineText::tr("--from %1 is later than --to %2")
                             .arg(options.value(QStringLiteral("from")),
                                  options.value(QStringLiteral("to"))));
     }
@@ -192,11 +193,12 @@ int exportCsvMode(const QString &path, QMap<QString, QString> options, const QSt
     // Some files that are no log at all, a catalog for one, read as a log
     // without records; an empty table alone would not say so.
     if (!anyEntry)
-        print(stderr, QStringLiteral("warning: %1 holds no records\n").arg(path));
+        print(stderr, CommandLineText::tr("warning: %1 holds no records").arg(path) + u'\n');
     if (csv.leftOutFoods > 0)
-        print(stderr, QStringLiteral("warning: %1 foods left out: their keys are not dates "
-                                     "(YYYYMMDD, 00010101 to 99991231)\n")
-                          .arg(csv.leftOutFoods));
+        print(stderr, CommandLineText::tr("warning: %n foods left out: their keys are not dates "
+                                          "(YYYYMMDD, 00010101 to 99991231)",
+                                          nullptr, int(csv.leftOutFoods))
+                          + u'\n');
     return ExitOk;
 }
 
@@ -220,15 +222,17 @@ int importJson(const QString &jsonPath, const QString &outPath)
             unshown += CalendarCursor::isShownKey(entry.key) ? 0 : 1;
     }
     if (unshown > 0)
-        print(stderr, QStringLiteral("warning: no day shows the meals of %1 of the keys: they are "
-                                     "not dates (YYYYMMDD, 00010101 to 99991231)\n")
-                          .arg(unshown));
+        print(stderr, CommandLineText::tr("warning: no day shows the meals of %n of the keys: they "
+                                          "are not dates (YYYYMMDD, 00010101 to 99991231)",
+                                          nullptr, int(unshown))
+                          + u'\n');
     // A log replaced from the command line is kept as the window keeps it.
     const Backups::SavedWithBackup saved = Backups::saveLog(outPath, *log, Backups::defaultRoot());
     const RecordStatus &status = saved.save;
     if (!saved.backup.ok())
         print(stderr,
-              QStringLiteral("warning: no backup kept: ") + fileFailureMessage(saved.backup) + u'\n');
+              CommandLineText::tr("warning: no backup kept: %1").arg(fileFailureMessage(saved.backup))
+                  + u'\n');
     if (!status.ok())
         return fail(saveFailureMessage(status));
     if (!status.durable)
@@ -261,7 +265,7 @@ int reportRegistration(const RegistrationResult &result)
     for (const QString &line : result.done)
         printLine(line);
     for (const QString &warning : result.warnings)
-        print(stderr, QStringLiteral("warning: ") + warning + u'\n');
+        print(stderr, CommandLineText::tr("warning: %1").arg(warning) + u'\n');
     return result.ok() ? ExitOk : fail(result.error);
 }
 
@@ -318,6 +322,6 @@ int runCommandLine(const CommandLine &commandLine)
     if (g_outputErrno == 0)
         return status;
     if (g_outputErrno != EPIPE)
-        fail(QStringLiteral("cannot write to standard output: %1").arg(qt_error_string(g_outputErrno)));
+        fail(CommandLineText::tr("cannot write to standard output: %1").arg(qt_error_string(g_outputErrno)));
     return ExitFailure;
 }

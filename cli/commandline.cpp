@@ -1,10 +1,13 @@
 #include "commandline.h"
 
+#include "translations.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +19,7 @@ struct OptionSpec
 {
     QStringList names;    // without dashes; the first is the one the usage shows
     QString valueName;    // empty for a switch
-    QString description;  // its line in the help
+    const char *description; // its line in the help, in English (CommandLineText)
 };
 
 // One row per mode: the option that chooses it and what else it takes.
@@ -37,9 +40,9 @@ const OptionSpec &nutrientsOption()
 {
     static const OptionSpec option = {
         {u"nutrients"_s}, {},
-        u"With --day, print a line of the day's nutrients after its text; with --export-csv, "
+        QT_TRANSLATE_NOOP("CommandLineText", "With --day, print a line of the day's nutrients after its text; with --export-csv, "
         "add the columns たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g) after kcal (a value the "
-        "catalog does not give is empty)."_s};
+        "catalog does not give is empty).")};
     return option;
 }
 
@@ -47,44 +50,44 @@ const std::array<ModeSpec, 12> &modeTable()
 {
     static const std::array<ModeSpec, 12> table = {{
         {Mode::Window, {}, true, 0, 1, u"[FILE]"_s,
-         {{{u"quick-add"_s}, {}, u"Open the window on today with the quick add dialog."_s}}},
+         {{{u"quick-add"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Open the window on today with the quick add dialog.")}}},
         {Mode::Day,
          {{u"day"_s}, u"DATE"_s,
-          u"Print the meals and calories of DATE (YYYY-MM-DD or today) in the log FILE, "
-          "or in an empty log."_s},
+          QT_TRANSLATE_NOOP("CommandLineText", "Print the meals and calories of DATE (YYYY-MM-DD or today) in the log FILE, "
+          "or in an empty log.")},
          true, 0, 1, u"[FILE]"_s,
          {nutrientsOption()}},
-        {Mode::ListCatalog, {{u"list-catalog"_s}, {}, u"Print the food catalog."_s}, true, 0, 0, {}},
+        {Mode::ListCatalog, {{u"list-catalog"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print the food catalog.")}, true, 0, 0, {}},
         {Mode::ExportJson,
-         {{u"export-json"_s}, u"FILE"_s, u"Print the log in FILE as JSON."_s}, false, 0, 0, {}},
+         {{u"export-json"_s}, u"FILE"_s, QT_TRANSLATE_NOOP("CommandLineText", "Print the log in FILE as JSON.")}, false, 0, 0, {}},
         {Mode::ExportCsv,
          {{u"export-csv"_s}, u"FILE"_s,
-          u"Print the log in FILE as CSV (UTF-8 with a byte-order mark), all days or those "
-          "from --from to --to."_s},
+          QT_TRANSLATE_NOOP("CommandLineText", "Print the log in FILE as CSV (UTF-8 with a byte-order mark), all days or those "
+          "from --from to --to.")},
          true, 0, 0, {},
-         {{{u"from"_s}, u"YYYY-MM-DD"_s, u"The first day --export-csv writes."_s},
-          {{u"to"_s}, u"YYYY-MM-DD"_s, u"The last day --export-csv writes."_s},
+         {{{u"from"_s}, u"YYYY-MM-DD"_s, QT_TRANSLATE_NOOP("CommandLineText", "The first day --export-csv writes.")},
+          {{u"to"_s}, u"YYYY-MM-DD"_s, QT_TRANSLATE_NOOP("CommandLineText", "The last day --export-csv writes.")},
           nutrientsOption()}},
         {Mode::ImportJson,
          {{u"import-json"_s}, u"FILE"_s,
-          u"Write the JSON log in FILE to the record file OUT.pmr."_s},
+          QT_TRANSLATE_NOOP("CommandLineText", "Write the JSON log in FILE to the record file OUT.pmr.")},
          false, 1, 1, u"OUT.pmr"_s},
         {Mode::ListBackups,
          {{u"list-backups"_s}, u"FILE"_s,
-          u"Print the backups of the log FILE, newest first, one a line: the time of the save, "
-          "size in bytes, days recorded, first and last day, path (tab separated)."_s},
+          QT_TRANSLATE_NOOP("CommandLineText", "Print the backups of the log FILE, newest first, one a line: the time of the save, "
+          "size in bytes, days recorded, first and last day, path (tab separated).")},
          false, 0, 0, {}},
         {Mode::Register,
          {{u"register"_s}, {},
-          u"Install the desktop entry, the .pmr file type and the icons for this user."_s},
+          QT_TRANSLATE_NOOP("CommandLineText", "Install the desktop entry, the .pmr file type and the icons for this user.")},
          false, 0, 0, {}},
-        {Mode::Unregister, {{u"unregister"_s}, {}, u"Remove what --register installed."_s}, false,
+        {Mode::Unregister, {{u"unregister"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Remove what --register installed.")}, false,
          0, 0, {}},
-        {Mode::Help, {{u"help"_s, u"h"_s, u"?"_s}, {}, u"Print this help."_s}, false, 0, 0, {}},
+        {Mode::Help, {{u"help"_s, u"h"_s, u"?"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print this help.")}, false, 0, 0, {}},
         {Mode::HelpAll,
-         {{u"help-all"_s}, {}, u"Print this help and the window system's options."_s}, false, 0,
+         {{u"help-all"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print this help and the window system's options.")}, false, 0,
          0, {}},
-        {Mode::Version, {{u"version"_s, u"v"_s}, {}, u"Print the version."_s}, false, 0, 0, {}},
+        {Mode::Version, {{u"version"_s, u"v"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print the version.")}, false, 0, 0, {}},
     }};
     return table;
 }
@@ -93,7 +96,7 @@ const OptionSpec &catalogOption()
 {
     static const OptionSpec option = {
         {u"catalog"_s}, u"DIR"_s,
-        u"Read the food catalog from DIR (the window, --day, --list-catalog and --export-csv)."_s};
+        QT_TRANSLATE_NOOP("CommandLineText", "Read the food catalog from DIR (the window, --day, --list-catalog and --export-csv).")};
     return option;
 }
 
@@ -102,20 +105,20 @@ const OptionSpec &catalogOption()
 const std::vector<OptionSpec> &windowSystemOptions()
 {
     static const std::vector<OptionSpec> options = {
-        {{u"platform"_s}, u"NAME[:OPTIONS]"_s, u"The window system plugin (xcb, wayland, offscreen)."_s},
-        {{u"platformpluginpath"_s}, u"PATH"_s, u"Where to look for window system plugins."_s},
-        {{u"platformtheme"_s}, u"NAME"_s, u"The platform theme."_s},
-        {{u"plugin"_s}, u"NAME"_s, u"An additional input plugin."_s},
-        {{u"qwindowgeometry"_s}, u"GEOMETRY"_s, u"The main window's geometry (WxH+X+Y)."_s},
-        {{u"qwindowicon"_s}, u"ICON"_s, u"The main window's icon."_s},
-        {{u"qwindowtitle"_s}, u"TITLE"_s, u"The main window's title."_s},
-        {{u"session"_s}, u"SESSION"_s, u"Restore the session SESSION."_s},
-        {{u"display"_s}, u"DISPLAY"_s, u"The X11 display (xcb)."_s},
-        {{u"geometry"_s}, u"GEOMETRY"_s, u"The main window's geometry (xcb)."_s},
-        {{u"style"_s}, u"STYLE"_s, u"The widget style."_s},
-        {{u"stylesheet"_s}, u"FILE"_s, u"A style sheet for the widgets."_s},
-        {{u"reverse"_s}, {}, u"Lay out from right to left."_s},
-        {{u"widgetcount"_s}, {}, u"Print the number of widgets left at exit."_s},
+        {{u"platform"_s}, u"NAME[:OPTIONS]"_s, QT_TRANSLATE_NOOP("CommandLineText", "The window system plugin (xcb, wayland, offscreen).")},
+        {{u"platformpluginpath"_s}, u"PATH"_s, QT_TRANSLATE_NOOP("CommandLineText", "Where to look for window system plugins.")},
+        {{u"platformtheme"_s}, u"NAME"_s, QT_TRANSLATE_NOOP("CommandLineText", "The platform theme.")},
+        {{u"plugin"_s}, u"NAME"_s, QT_TRANSLATE_NOOP("CommandLineText", "An additional input plugin.")},
+        {{u"qwindowgeometry"_s}, u"GEOMETRY"_s, QT_TRANSLATE_NOOP("CommandLineText", "The main window's geometry (WxH+X+Y).")},
+        {{u"qwindowicon"_s}, u"ICON"_s, QT_TRANSLATE_NOOP("CommandLineText", "The main window's icon.")},
+        {{u"qwindowtitle"_s}, u"TITLE"_s, QT_TRANSLATE_NOOP("CommandLineText", "The main window's title.")},
+        {{u"session"_s}, u"SESSION"_s, QT_TRANSLATE_NOOP("CommandLineText", "Restore the session SESSION.")},
+        {{u"display"_s}, u"DISPLAY"_s, QT_TRANSLATE_NOOP("CommandLineText", "The X11 display (xcb).")},
+        {{u"geometry"_s}, u"GEOMETRY"_s, QT_TRANSLATE_NOOP("CommandLineText", "The main window's geometry (xcb).")},
+        {{u"style"_s}, u"STYLE"_s, QT_TRANSLATE_NOOP("CommandLineText", "The widget style.")},
+        {{u"stylesheet"_s}, u"FILE"_s, QT_TRANSLATE_NOOP("CommandLineText", "A style sheet for the widgets.")},
+        {{u"reverse"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Lay out from right to left.")},
+        {{u"widgetcount"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print the number of widgets left at exit.")},
     };
     return options;
 }
@@ -142,14 +145,23 @@ QString usageLine(const ModeSpec &row)
     return line;
 }
 
+// The columns text takes in a terminal: CJK characters take two.
+qsizetype terminalWidth(const QString &text)
+{
+    return std::accumulate(text.begin(), text.end(), qsizetype(0),
+                           [](qsizetype width, QChar c) { return width + (c.unicode() >= 0x2E80 ? 2 : 1); });
+}
+
 // "Usage: ..." for one mode, or for all when row is null.
 QString usage(const ModeSpec *row)
 {
+    const QString heading = CommandLineText::tr("Usage:") + u' ';
     if (row)
-        return u"Usage: "_s + usageLine(*row) + u'\n';
+        return heading + usageLine(*row) + u'\n';
     QString text;
     for (const ModeSpec &each : modeTable())
-        text += (text.isEmpty() ? u"Usage: "_s : u"       "_s) + usageLine(each) + u'\n';
+        text += (text.isEmpty() ? heading : QString(terminalWidth(heading), u' ')) + usageLine(each)
+                + u'\n';
     return text;
 }
 
@@ -193,7 +205,7 @@ bool singleValue(const QCommandLineParser &parser, const OptionSpec &option, QSt
 {
     const QStringList values = parser.values(option.names.first());
     if (values.size() > 1) {
-        error = u"%1 is given more than once"_s.arg(dashed(option.names.first()));
+        error = CommandLineText::tr("%1 is given more than once").arg(dashed(option.names.first()));
         return false;
     }
     value = values.value(0);
@@ -219,7 +231,7 @@ std::pair<QString, QString> helpRow(const OptionSpec &option, const QString &lon
     QString shown = names.join(u", ");
     if (!option.valueName.isEmpty())
         shown += u' ' + option.valueName;
-    return {shown, option.description};
+    return {shown, CommandLineText::tr(option.description)};
 }
 
 } // namespace
@@ -252,12 +264,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
         if (row.option.names.isEmpty() || !parser.isSet(row.option.names.first()))
             continue;
         if (chosen->mode != Mode::Window)
-            return refused(u"%1 and %2 cannot be used together"_s.arg(
+            return refused(CommandLineText::tr("%1 and %2 cannot be used together").arg(
                 dashed(chosen->option.names.first()), dashed(row.option.names.first())));
         chosen = &row;
     }
     const QString modeName =
-        chosen->option.names.isEmpty() ? u"the window"_s : dashed(chosen->option.names.first());
+        chosen->option.names.isEmpty() ? CommandLineText::tr("the window")
+                                       : dashed(chosen->option.names.first());
 
     CommandLine result;
     result.mode = chosen->mode;
@@ -274,7 +287,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
             if (&row != chosen && takesOption(*chosen, name))
                 continue;
             if (&row != chosen)
-                return refused(u"%1 does not apply to %2"_s.arg(dashed(name), modeName), chosen);
+                return refused(CommandLineText::tr("%1 does not apply to %2").arg(dashed(name), modeName),
+                               chosen);
             // A switch is kept with an empty value.
             QString optionValue;
             if (!option.valueName.isEmpty() && !singleValue(parser, option, optionValue, error))
@@ -284,23 +298,23 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(catalogOption().names.first())) {
         if (!chosen->takesCatalog)
-            return refused(u"--catalog does not apply to %1"_s.arg(modeName), chosen);
+            return refused(CommandLineText::tr("--catalog does not apply to %1").arg(modeName), chosen);
         if (!singleValue(parser, catalogOption(), result.catalogDir, error))
             return refused(error, chosen);
     }
     for (const OptionSpec &option : windowSystemOptions()) {
         if (chosen->mode != Mode::Window && parser.isSet(option.names.first()))
-            return refused(u"%1 applies to the window only, not to %2"_s.arg(
+            return refused(CommandLineText::tr("%1 applies to the window only, not to %2").arg(
                                dashed(option.names.first(), u"-"_s), modeName),
                            chosen);
     }
     result.files = parser.positionalArguments();
     if (result.files.size() > chosen->maxFiles)
-        return refused(u"unexpected argument \"%1\" for %2"_s.arg(
+        return refused(CommandLineText::tr("unexpected argument \"%1\" for %2").arg(
                            printable(result.files[chosen->maxFiles]), modeName),
                        chosen);
     if (result.files.size() < chosen->minFiles)
-        return refused(u"%1 needs %2"_s.arg(modeName, chosen->files), chosen);
+        return refused(CommandLineText::tr("%1 needs %2").arg(modeName, chosen->files), chosen);
     return result;
 }
 
@@ -322,8 +336,8 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
                              : u"\\x"_s + QString::number(unit, 16).toUpper().rightJustified(2, u'0');
             }
             // Qt reads and writes file names as UTF-8 on every Unix locale.
-            return refused(u"argument \"%1\" is not valid UTF-8, the character encoding of "
-                           "file names: no file can be opened under it"_s
+            return refused(CommandLineText::tr("argument \"%1\" is not valid UTF-8, the character "
+                                               "encoding of file names: no file can be opened under it")
                                .arg(shown));
         }
         arguments.append(argument);
@@ -344,15 +358,28 @@ QString helpText(bool withWindowSystemOptions)
         }
     }
     rows.push_back(helpRow(catalogOption()));
-    QString text = usage(nullptr) + u"\nPomari: 毎日の食事とカロリーの記録\n\nOptions:\n"_s
-                   + optionLines(rows) + u"\nArguments:\n"_s
-                   + optionLines({{u"FILE"_s, u"A record file (.pmr)."_s},
-                                  {u"OUT.pmr"_s, u"The record file --import-json writes."_s}});
+    QString text = usage(nullptr) + u'\n'
+                   + CommandLineText::tr("Pomari: a record of each day's meals and calories")
+                   + u"\n\n"_s + CommandLineText::tr("Options:") + u'\n' + optionLines(rows) + u'\n'
+                   + CommandLineText::tr("Arguments:") + u'\n'
+                   + optionLines({{u"FILE"_s, CommandLineText::tr("A record file (.pmr).")},
+                                  {u"OUT.pmr"_s, CommandLineText::tr("The record file --import-json writes.")}});
     if (withWindowSystemOptions) {
         std::vector<std::pair<QString, QString>> qtRows;
         for (const OptionSpec &option : windowSystemOptions())
             qtRows.push_back(helpRow(option, u"-"_s));
-        text += u"\nWindow system options (the window only):\n"_s + optionLines(qtRows);
+        text += u'\n' + CommandLineText::tr("Window system options (the window only):") + u'\n'
+                + optionLines(qtRows);
     }
     return text;
+}
+
+QString pomariApplicationName()
+{
+    return u"Pomari"_s;
+}
+
+QString pomariOrganizationName()
+{
+    return u"アプリケーション ウィザードで生成されたローカル アプリケーション"_s;
 }

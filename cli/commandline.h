@@ -47,3 +47,8 @@ CommandLine parseCommandLine(int argc, const char *const *argv);
 
 // The text of --help; with the window system's options for --help-all.
 QString helpText(bool withWindowSystemOptions);
+
+// The names the program's settings are kept under, and the one --version
+// prints.
+QString pomariApplicationName();
+QString pomariOrganizationName();

@@ -1,6 +1,7 @@
 #include "registration.h"
 
 #include "atomicfile.h"
+#include "translations.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -88,7 +89,7 @@ QByteArray desktopEntryFor(const QByteArray &shipped, const QString &executableP
 bool writeFile(const QString &path, const QByteArray &contents, QString &error)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        error = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
+        error = CommandLineText::tr("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
         return false;
     }
     const FileStatus status = writeFileAtomically(
@@ -245,7 +246,7 @@ bool editMimeapps(QString (*edit)(const QString &), RegistrationResult &result)
     QFile file(path);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
-            result.error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+            result.error = CommandLineText::tr("cannot read %1: %2").arg(path, file.errorString());
             return false;
         }
         text = QString::fromUtf8(file.readAll());
@@ -256,7 +257,7 @@ bool editMimeapps(QString (*edit)(const QString &), RegistrationResult &result)
         return false;
     if (edited.trimmed().isEmpty()) {
         if (!QFile::remove(path)) {
-            result.error = QStringLiteral("cannot remove %1").arg(path);
+            result.error = CommandLineText::tr("cannot remove %1").arg(path);
             return false;
         }
         return true;
@@ -275,7 +276,7 @@ void runDatabaseTool(const QString &tool, const QString &folder, RegistrationRes
 {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty()) {
-        result.warnings.append(QStringLiteral("%1 not found; %2 was not updated").arg(tool, folder));
+        result.warnings.append(CommandLineText::tr("%1 not found; %2 was not updated").arg(tool, folder));
         return;
     }
     if (!QFileInfo(folder).isDir())
@@ -288,12 +289,12 @@ void runDatabaseTool(const QString &tool, const QString &folder, RegistrationRes
         process.kill();
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
-        result.warnings.append(QStringLiteral("%1 %2 failed%3")
+        result.warnings.append(CommandLineText::tr("%1 %2 failed%3")
                                    .arg(tool, folder,
                                         output.isEmpty() ? QString() : QStringLiteral(": ") + output));
         return;
     }
-    result.done.append(QStringLiteral("updated %1").arg(folder));
+    result.done.append(CommandLineText::tr("updated %1").arg(folder));
 }
 
 void runDatabaseTools(const QString &home, RegistrationResult &result)
@@ -312,7 +313,7 @@ RegistrationResult registerForUser(const QString &executablePath)
     for (const QString &relative : shippedFiles()) {
         QFile shipped(kResourceRoot + u'/' + relative);
         if (!shipped.open(QIODevice::ReadOnly)) {
-            result.error = QStringLiteral("cannot read %1").arg(shipped.fileName());
+            result.error = CommandLineText::tr("cannot read %1").arg(shipped.fileName());
             return result;
         }
         QByteArray contents = shipped.readAll();
@@ -321,11 +322,11 @@ RegistrationResult registerForUser(const QString &executablePath)
         const QString target = home + u'/' + relative;
         if (!writeFile(target, contents, result.error))
             return result;
-        result.done.append(QStringLiteral("installed %1").arg(target));
+        result.done.append(CommandLineText::tr("installed %1").arg(target));
     }
     runDatabaseTools(home, result);
     if (editMimeapps(withDefaultEntry, result))
-        result.done.append(QStringLiteral("set %1=%2 in %3").arg(kMimeType, kDesktopId, mimeappsPath()));
+        result.done.append(CommandLineText::tr("set %1=%2 in %3").arg(kMimeType, kDesktopId, mimeappsPath()));
     return result;
 }
 
@@ -339,10 +340,10 @@ RegistrationResult unregisterForUser()
         if (!QFileInfo(target).isFile() && !QFileInfo(target).isSymLink())
             continue;
         if (!QFile::remove(target)) {
-            result.error = QStringLiteral("cannot remove %1").arg(target);
+            result.error = CommandLineText::tr("cannot remove %1").arg(target);
             return result;
         }
-        result.done.append(QStringLiteral("removed %1").arg(target));
+        result.done.append(CommandLineText::tr("removed %1").arg(target));
         // The folders made for the icons go when they are left empty.
         QDir folder = QFileInfo(target).dir();
         while (folder.absolutePath().startsWith(iconRoot) && folder.isEmpty()) {
@@ -352,7 +353,7 @@ RegistrationResult unregisterForUser()
         }
     }
     if (editMimeapps(withoutDefaultEntry, result))
-        result.done.append(QStringLiteral("removed %1=%2 from %3").arg(kMimeType, kDesktopId, mimeappsPath()));
+        result.done.append(CommandLineText::tr("removed %1=%2 from %3").arg(kMimeType, kDesktopId, mimeappsPath()));
     if (!result.ok())
         return result;
     runDatabaseTools(home, result);

@@ -1,6 +1,6 @@
-# The model layers run without a display: a target among them that reaches
-# Qt's GUI or widget libraries, directly or through another target, stops
-# the configure step.
+# The model layers and the program's command line run without a display: a
+# target among them that reaches Qt's GUI, widget, chart or print libraries,
+# directly or through another target, stops the configure step.
 function(pomari_require_qtcore_only)
   foreach(target IN LISTS ARGN)
     set(pending ${target})
@@ -11,7 +11,7 @@ function(pomari_require_qtcore_only)
         continue()
       endif()
       list(APPEND seen ${current})
-      if(current MATCHES "^Qt6::(Gui|Widgets)$")
+      if(current MATCHES "^Qt6::(Gui|Widgets|Charts|PrintSupport)$")
         message(FATAL_ERROR "${target} must link QtCore only, but reaches ${current}")
       endif()
       if(NOT TARGET ${current})

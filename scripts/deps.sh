@@ -7,14 +7,14 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
-  qt6-translations-l10n libqt6svg6 qt6-qpa-plugins
+  qt6-translations-l10n libqt6svg6 qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools
   fonts-ipafont-gothic tzdata
   desktop-file-utils shared-mime-info
   libmecab-dev mecab-ipadic-utf8
 )
 if [ "${1:-}" = --tests ]; then
   packages+=(
-    pkg-config qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-svg-dev librsvg2-bin
+    pkg-config qt6-tools-dev-tools qt6-svg-dev librsvg2-bin
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool libsm-dev libice-dev

@@ -71,6 +71,9 @@ struct RunOptions
     rlim_t addressSpace = RLIM_INFINITY;
     // Writes the program's standard input instead of input.
     QProcess *feeder = nullptr;
+    QString program = QStringLiteral(POMARI_EXECUTABLE);
+    // The locale's variables (LANG=ja_JP.UTF-8) instead of LC_ALL=C.UTF-8.
+    QStringList locale = {};
 };
 
 class CommandLine : public ::testing::Test
@@ -142,6 +145,13 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_DATA_DIRS"), empty());
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.remove(QStringLiteral("LANGUAGE"));
+        if (!options.locale.isEmpty()) {
+            for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+                environment.remove(QString::fromLatin1(name));
+            for (const QString &variable : options.locale)
+                environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        }
         if (options.display != Display::Inherited) {
             for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
                 environment.remove(QString::fromLatin1(name));
@@ -177,16 +187,16 @@ protected:
                 "exec \"$program\" \"$@\"");
             process.start(QStringLiteral("/bin/sh"),
                           QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"),
-                                      QStringLiteral(POMARI_EXECUTABLE)}
+                                      options.program}
                               + arguments);
         } else {
-            process.start(QStringLiteral(POMARI_EXECUTABLE), arguments);
+            process.start(options.program, arguments);
         }
         if (pipeWriter >= 0)
             ::close(pipeWriter);
         RunResult result;
         if (!process.waitForStarted(30000)) {
-            ADD_FAILURE() << "could not start " << POMARI_EXECUTABLE;
+            ADD_FAILURE() << "could not start " << options.program.toStdString();
             return result;
         }
         if (!options.feeder) {
@@ -863,6 +873,44 @@ TEST_F(CommandLine, ImportFromMissingJsonFails)
     EXPECT_FALSE(QFile::exists(out));
 }
 
+// --- The window as a module of its own ---------------------------------------------------
+
+// A copy of the program alone in a folder: the command line needs nothing
+// beside it; the window, which it loads from beside it, cannot start and
+// says why instead of opening.
+TEST_F(CommandLine, ProgramWithoutItsWindowModule)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("alone"))));
+    const QString alone = path(QStringLiteral("alone/pomari"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(POMARI_EXECUTABLE), alone));
+    struct Row
+    {
+        const char *name;
+        QStringList arguments;
+        int status;
+        QString outPart;
+        QStringList errParts;
+    };
+    const Row rows[] = {
+        {"Version", {"--version"}, 0, "Pomari ", {}},
+        {"DayWithoutLog", {"--day", "2019-01-05", "--catalog", catalogDir()}, 0,
+         "合計カロリー：0 kcal\n", {}},
+        {"Window", {}, 1, {}, {"Cannot load the window: ", "pomari-window.so"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const RunResult result = runWith(
+            row.arguments, {.display = Display::Offscreen, .timeoutMs = 20000, .program = alone});
+        EXPECT_EQ(result.exitCode, row.status) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains(row.outPart)) << result.out.toStdString();
+        if (row.errParts.isEmpty()) {
+            EXPECT_EQ(result.err, QString());
+        }
+        for (const QString &part : row.errParts)
+            EXPECT_TRUE(result.err.contains(part)) << result.err.toStdString();
+    }
+}
+
 // --- Arguments, output and their failures: one table -----------------------------------
 
 struct CliCase
@@ -876,6 +924,8 @@ struct CliCase
     QString outPart = {};       // expected in standard output; empty: it must be empty
     QStringList errParts = {};  // expected in standard error; none: it must be empty
     QString writes = {};        // the one file the run may create; the others stay as they are
+    QStringList locale = {};    // as RunOptions::locale
+    QString errAbsent = {};     // must not be in standard error
 };
 
 void PrintTo(const CliCase &c, std::ostream *os)
@@ -903,6 +953,15 @@ protected:
             inRun("cells.pmr")));
         writeBytes(inRun("days.csv"), "日付,食事,品名\r\n2024-01-05,朝食,ごはん\r\n");
         writeBytes(inRun("plain.csv"), "a,b\n1,2\n");
+        // Logs and JSON with one and with two keys that are no date.
+        ASSERT_TRUE(QFile::copy(writeLog(QStringLiteral("onefood.pmr"), makeLog({{"hello", {"ごはん"}}}, {}, {})),
+                                inRun("onefood.pmr")));
+        ASSERT_TRUE(QFile::copy(
+            writeLog(QStringLiteral("twofoods.pmr"), makeLog({{"hello", {"ごはん", "みそ汁"}}}, {}, {})),
+            inRun("twofoods.pmr")));
+        writeBytes(inRun("onekey.json"), "{\"breakfast\": {\"hello\": []}, \"lunch\": {}, \"dinner\": {}}");
+        writeBytes(inRun("twokeys.json"),
+                   "{\"breakfast\": {\"hello\": []}, \"lunch\": {\"world\": []}, \"dinner\": {}}");
         writeBytes(inRun("days.json"), mealLogToJson(leapDayLog()));
         writeBytes(inRun("keys.json"),
                    "{\"breakfast\": {\"\": [], \"hello\": [], \"2024-01-05\": [], \"20240230\": [], "
@@ -962,7 +1021,7 @@ TEST_P(CliTable, StatusAndMessages)
     const QMap<QByteArray, QByteArray> before = snapshot();
     const RunResult result =
         runWith(c.arguments, {.workingDir = runDir(), .output = c.output, .display = c.display,
-                              .rawBytes = c.rawBytes, .timeoutMs = 30000});
+                              .rawBytes = c.rawBytes, .timeoutMs = 30000, .locale = c.locale});
     EXPECT_EQ(result.exitCode, c.status) << result.err.toStdString();
     if (c.outPart.isEmpty()) {
         EXPECT_EQ(result.out, QString());
@@ -974,6 +1033,9 @@ TEST_P(CliTable, StatusAndMessages)
     }
     for (const QString &part : c.errParts)
         EXPECT_TRUE(result.err.contains(part)) << result.err.toStdString();
+    if (!c.errAbsent.isEmpty()) {
+        EXPECT_FALSE(result.err.contains(c.errAbsent)) << result.err.toStdString();
+    }
 
     QMap<QByteArray, QByteArray> after = snapshot();
     if (!c.writes.isEmpty()) {
@@ -1157,7 +1219,95 @@ INSTANTIATE_TEST_SUITE_P(
                 .errParts = {"--quick-add does not apply to --day\n"}},
         CliCase{.name = "QuickAddTakesNoValue",
                 .arguments = {"--quick-add=yes", "leap.pmr"}, .display = Display::None, .status = 1,
-                .errParts = {"--quick-add"}}),
+                .errParts = {"--quick-add"}},
+        // Messages in the locale's language: Japanese for a Japanese locale,
+        // English otherwise, with the count's plural; the file errors'
+        // Japanese texts in both.
+        CliCase{.name = "EnglishOneFoodLeftOut",
+                .arguments = {"--export-csv", "onefood.pmr", "--catalog", "catalog"},
+                .outPart = "kcal\r\n",
+                .errParts = {"warning: 1 food left out: its key is not a date (YYYYMMDD, "},
+                .locale = {"LANG=C"}},
+        CliCase{.name = "EnglishTwoFoodsLeftOut",
+                .arguments = {"--export-csv", "twofoods.pmr", "--catalog", "catalog"},
+                .outPart = "kcal\r\n",
+                .errParts = {"warning: 2 foods left out: their keys are not dates (YYYYMMDD, "},
+                .locale = {"LANG=en_US.UTF-8"}},
+        CliCase{.name = "JapaneseOneFoodLeftOut",
+                .arguments = {"--export-csv", "onefood.pmr", "--catalog", "catalog"},
+                .outPart = "kcal\r\n",
+                .errParts = {"警告: 1 品を書き出しませんでした: キーが日付 (YYYYMMDD, "},
+                .locale = {"LANG=ja_JP.UTF-8"}, .errAbsent = "warning"},
+        CliCase{.name = "JapaneseTwoFoodsLeftOut",
+                .arguments = {"--export-csv", "twofoods.pmr", "--catalog", "catalog"},
+                .outPart = "kcal\r\n", .errParts = {"警告: 2 品を書き出しませんでした: "},
+                .locale = {"LANG=ja_JP.UTF-8"}, .errAbsent = "warning"},
+        CliCase{.name = "EnglishOneKeyNoDayShows",
+                .arguments = {"--import-json", "onekey.json", "out.pmr"},
+                .errParts = {"warning: no day shows the meals of 1 key: it is not a date (YYYYMMDD, "},
+                .writes = "out.pmr", .locale = {"LANG=C"}},
+        CliCase{.name = "EnglishTwoKeysNoDayShows",
+                .arguments = {"--import-json", "twokeys.json", "out.pmr"},
+                .errParts = {"warning: no day shows the meals of 2 of the keys: they are not dates "},
+                .writes = "out.pmr", .locale = {"LANG=C"}},
+        CliCase{.name = "JapaneseTwoKeysNoDayShows",
+                .arguments = {"--import-json", "twokeys.json", "out.pmr"},
+                .errParts = {"警告: 2 個のキーの食事はどの日にも表示されません: "},
+                .writes = "out.pmr", .locale = {"LANG=ja_JP.UTF-8"}, .errAbsent = "warning"},
+        CliCase{.name = "EnglishDateRefused", .arguments = {"--day", "2020-02-30"}, .status = 1,
+                .errParts = {"--day: YYYY-MM-DD (0001-01-01 to 9999-12-31) or today: 2020-02-30\n"},
+                .locale = {"LANG=C"}},
+        CliCase{.name = "JapaneseDateRefused", .arguments = {"--day", "2020-02-30"}, .status = 1,
+                .errParts = {"--day: YYYY-MM-DD (0001-01-01～9999-12-31) または today を指定してください: "
+                             "2020-02-30\n"},
+                .locale = {"LANG=ja_JP.UTF-8"}},
+        CliCase{.name = "JapaneseFromMessagesAlone", .arguments = {"--day", "2020-02-30"},
+                .status = 1, .errParts = {"または today を指定してください"},
+                .locale = {"LANG=C", "LC_MESSAGES=ja_JP.UTF-8"}},
+        CliCase{.name = "EnglishCatalogMissing",
+                .arguments = {"--list-catalog", "--catalog", "nowhere"}, .status = 2,
+                .errParts = {"Cannot open the catalog file nowhere/syupomari.txt.\n"},
+                .locale = {"LANG=C"}},
+        CliCase{.name = "JapaneseCatalogMissing",
+                .arguments = {"--list-catalog", "--catalog", "nowhere"}, .status = 2,
+                .errParts = {"カタログ ファイル nowhere/syupomari.txt を開けません。\n"},
+                .locale = {"LANG=ja_JP.UTF-8"}},
+        CliCase{.name = "EnglishKeepsTheFileErrorsJapanese",
+                .arguments = {"--export-json", "missing.pmr"}, .status = 1,
+                .errParts = {"missing.pmr が見つかりませんでした。\n"}, .locale = {"LANG=C"}},
+        CliCase{.name = "JapaneseArgumentsRefused",
+                .arguments = {"--export-json", "leap.pmr", "--list-catalog"}, .status = 1,
+                .errParts = {"--list-catalog と --export-json は同時に指定できません\n"
+                             "使い方: pomari [--quick-add] [--catalog DIR] [FILE]\n"
+                             "        pomari --day DATE"},
+                .locale = {"LANG=ja_JP.UTF-8"}, .errAbsent = "Usage"},
+        CliCase{.name = "JapaneseUnknownOption", .arguments = {"--export-xml"}, .status = 1,
+                .errParts = {"使い方: pomari "}, .locale = {"LANG=ja_JP.UTF-8"},
+                .errAbsent = "Unknown option"},
+        CliCase{.name = "EnglishHelp", .arguments = {"--help"},
+                .outPart = "\nPomari: a record of each day's meals and calories\n\nOptions:\n"
+                           "  --quick-add ",
+                .locale = {"LANG=C"}},
+        CliCase{.name = "JapaneseHelp", .arguments = {"--help"},
+                .outPart = "\nPomari: 毎日の食事とカロリーの記録\n\nオプション:\n"
+                           "  --quick-add          今日の日付でウィンドウを開き",
+                .locale = {"LANG=ja_JP.UTF-8"}},
+        CliCase{.name = "EnglishWithoutDisplay", .arguments = {}, .display = Display::None,
+                .status = 1,
+                .errParts = {"No display (DISPLAY and WAYLAND_DISPLAY are unset); start it under a "
+                             "virtual display with: xvfb-run -a pomari\n"},
+                .locale = {"LANG=C"}, .errAbsent = "ディスプレイ"},
+        CliCase{.name = "JapaneseWithoutDisplay", .arguments = {}, .display = Display::None,
+                .status = 1, .errParts = {"ディスプレイがありません。xvfb-run -a pomari で起動できます。\n"},
+                .locale = {"LANG=ja_JP.UTF-8"}, .errAbsent = "No display"},
+        CliCase{.name = "EnglishDisplayThatDoesNotAnswer", .arguments = {"leap.pmr"},
+                .display = Display::DeadX11, .status = 1,
+                .errParts = {"Cannot connect to the display (DISPLAY=:4099, WAYLAND_DISPLAY=).\n"},
+                .locale = {"LANG=C"}, .errAbsent = "ディスプレイ"},
+        CliCase{.name = "JapaneseDisplayThatDoesNotAnswer", .arguments = {"leap.pmr"},
+                .display = Display::DeadX11, .status = 1,
+                .errParts = {"ディスプレイに接続できません。(DISPLAY=:4099, WAYLAND_DISPLAY=)\n"},
+                .locale = {"LANG=ja_JP.UTF-8"}, .errAbsent = "Cannot connect"}),
     [](const ::testing::TestParamInfo<CliCase> &info) { return info.param.name; });
 
 } // namespace

@@ -164,6 +164,7 @@ test_files() {
 
   # Every file in place, and nothing of ours missing from the list.
   [ -x "$dest/usr/bin/pomari" ] || fail "usr/bin/pomari is missing or not executable"
+  [ -f "$dest/usr/$POMARI_WINDOW_MODULE" ] || fail "usr/$POMARI_WINDOW_MODULE is missing"
   local file
   for file in "${desktop_files[@]}"; do
     [ -s "$share/$file" ] || fail "usr/share/$file is missing"
@@ -176,7 +177,7 @@ test_files() {
     [ -s "$share/$file" ] || fail "usr/share/$file is missing"
   done
   unexpected=$(cd "$dest/usr" && find . -type f | sed 's|^\./||' | sort \
-    | grep -vxF -f <(echo bin/pomari; printf 'share/%s\n' "${desktop_files[@]}";
+    | grep -vxF -f <(echo bin/pomari; echo "$POMARI_WINDOW_MODULE"; printf 'share/%s\n' "${desktop_files[@]}";
                      printf 'share/%s\n' "${package_files[@]}";
                      printf 'share/pomari/catalog/%s\n' "${catalog_files[@]}") || true)
   expect_eq "files installed beyond the expected ones" "" "$unexpected"
@@ -220,6 +221,18 @@ test_files() {
   (cd "$work" && "$dest/usr/bin/pomari" --list-catalog >"$work/catalog.txt") \
     || fail "the installed pomari --list-catalog failed"
   grep -qx '主食' "$work/catalog.txt" || fail "the installed catalog lists no 主食"
+  # The command line runs without the window; the window's start-up loads
+  # its module from beside the program, and reaches the display (which
+  # does not answer here).
+  local out
+  out=$("$dest/usr/bin/pomari" --version) || fail "the installed pomari --version failed"
+  expect_eq "the installed pomari --version" "Pomari $POMARI_VERSION" "$out"
+  out=$(cd "$work" && "$dest/usr/bin/pomari" --day 2024-01-05 | tail -n1) \
+    || fail "the installed pomari --day failed"
+  expect_eq "the installed pomari --day's last line" "合計カロリー：0 kcal" "$out"
+  out=$(DISPLAY=:4099 "$dest/usr/bin/pomari" 2>&1) && fail "the installed window started on no display"
+  grep -qF 'Cannot connect to the display (DISPLAY=:4099' <<<"$out" \
+    || fail "the installed window did not reach the display: $out"
 
   # The installed file type, seen the way a system-wide install is: through
   # XDG_DATA_DIRS, after update-mime-database (which also rejects bad XML).
@@ -404,7 +417,7 @@ test_deb() {
   [ -f "${debs[0]}" ] || { fail "cpack made no pomari_*.deb"; finish; }
   local deb=${debs[0]} contents file field
   contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }' | sed 's|^\./||')
-  for file in usr/bin/pomari "${desktop_files[@]/#/usr/share/}" \
+  for file in usr/bin/pomari "usr/$POMARI_WINDOW_MODULE" "${desktop_files[@]/#/usr/share/}" \
     "${catalog_files[@]/#/usr/share/pomari/catalog/}"; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
   done
@@ -435,18 +448,21 @@ test_deb() {
   # as dpkg-buildflags asks (when the build is) and stripped.
   dpkg-deb -x "$deb" "$work/unpacked"
   check_package_files "$work/unpacked/usr/share"
-  local binary=$work/unpacked/usr/bin/pomari headers dynamic symbols
-  grep -q ', stripped$' <<<"$(file -b "$binary")" || fail "usr/bin/pomari is not stripped"
-  if [ "${POMARI_HARDENED:-OFF}" = ON ]; then
-    headers=$(readelf -lW "$binary")
-    dynamic=$(readelf -dW "$binary")
-    symbols=$(readelf --dyn-syms -W "$binary")
-    grep -q 'GNU_RELRO' <<<"$headers" || fail "usr/bin/pomari has no read-only relocations"
-    grep -qE '\(FLAGS(_1)?\).*\b(BIND_NOW|NOW)\b' <<<"$dynamic" \
-      || fail "usr/bin/pomari does not bind now"
-    grep -qE '__[a-z]+_chk\b' <<<"$symbols" || fail "usr/bin/pomari calls no fortified functions"
-    grep -q '__stack_chk_fail' <<<"$symbols" || fail "usr/bin/pomari has no stack protector"
-  fi
+  local name binary headers dynamic symbols
+  for name in bin/pomari "$POMARI_WINDOW_MODULE"; do
+    binary=$work/unpacked/usr/$name
+    grep -q ', stripped$' <<<"$(file -b "$binary")" || fail "usr/$name is not stripped"
+    if [ "${POMARI_HARDENED:-OFF}" = ON ]; then
+      headers=$(readelf -lW "$binary")
+      dynamic=$(readelf -dW "$binary")
+      symbols=$(readelf --dyn-syms -W "$binary")
+      grep -q 'GNU_RELRO' <<<"$headers" || fail "usr/$name has no read-only relocations"
+      grep -qE '\(FLAGS(_1)?\).*\b(BIND_NOW|NOW)\b' <<<"$dynamic" \
+        || fail "usr/$name does not bind now"
+      grep -qE '__[a-z]+_chk\b' <<<"$symbols" || fail "usr/$name calls no fortified functions"
+      grep -q '__stack_chk_fail' <<<"$symbols" || fail "usr/$name has no stack protector"
+    fi
+  done
 
   # Debian's own checker, where installed: no errors; warnings are shown.
   if command -v lintian >/dev/null; then
