@@ -129,6 +129,15 @@ void OverviewTotals::add(const DayOverview &day)
     }
 }
 
+void OverviewTotals::add(const OverviewTotals &other)
+{
+    recordedDays += other.recordedDays;
+    completeMeals += other.completeMeals;
+    nutrients.add(other.nutrients);
+    for (const Meal meal : kMeals)
+        calories[meal] += other.calories[meal];
+}
+
 std::vector<MonthOverview> Overview::months() const
 {
     std::vector<MonthOverview> result;

@@ -85,6 +85,7 @@ struct OverviewTotals
     double average() const;
     double averageTenths(Nutrient nutrient) const;
     void add(const DayOverview &day);
+    void add(const OverviewTotals &other);
     bool operator==(const OverviewTotals &) const = default;
 };
 
@@ -116,5 +117,7 @@ struct Overview
 // the log or the catalog.
 Overview aggregate(const MealLog &log, const FoodCatalog &catalog, const DateRange &range);
 
-// Ranges longer than this show one bar per month.
+// Ranges longer than this show one bar per month,
 inline constexpr qint64 kMaxDailyBars = 62;
+// and ranges touching more months than this one bar per year.
+inline constexpr int kMaxMonthlyBars = 36;

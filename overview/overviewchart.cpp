@@ -1,12 +1,15 @@
 #include "overviewchart.h"
 
+#include "axislabels.h"
 #include "overviewsheet.h"
 
 #include <QAreaSeries>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPen>
 #include <QStackedBarSeries>
@@ -153,6 +156,26 @@ Scale addBalance(QChart *chart, const OverviewSheet &sheet)
     return {"shareAxis", QStringLiteral("エネルギー比 %"), QStringLiteral("%d"), 100};
 }
 
+// Labels as many bars as fit side by side along axisLength.
+void labelDates(QChart *chart, QCategoryAxis *axis, const QStringList &labels, double labelWidth,
+                double axisLength)
+{
+    const QList<int> shown = labelledBars(int(labels.size()), labelWidth, axisLength);
+    QStringList wanted;
+    for (const int bar : shown)
+        wanted.append(labels[bar]);
+    if (axis->categoriesLabels() == wanted)
+        return;
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    for (const int bar : shown)
+        axis->append(labels[bar], bar);
+    // Laid out now, not on the next turn of the event loop: a print
+    // renders the chart as soon as it has its size.
+    if (QGraphicsLayout *layout = chart->layout())
+        layout->activate();
+}
+
 } // namespace
 
 QChart *overviewChart(const OverviewSheet &sheet, ChartMode mode)
@@ -179,16 +202,25 @@ QChart *overviewChart(const OverviewSheet &sheet, ChartMode mode)
     QStringList labels;
     for (const OverviewBar &bar : sheet.bars)
         labels.append(bar.label);
-    auto *dates = new QBarCategoryAxis;
+    // Bars stand at 0, 1, ...; a label names the bar it stands under, and
+    // only as many bars are labelled as the axis has room for.
+    auto *dates = new QCategoryAxis;
     dates->setObjectName(QStringLiteral("dateAxis"));
     dates->setTitleText(QStringLiteral("日付"));
-    dates->append(labels);
-    // Many long labels stand upright, whole rather than cut to "…".
-    qsizetype longest = 0;
-    for (const QString &label : labels)
-        longest = std::max(longest, label.size());
-    dates->setLabelsAngle(labels.size() * (longest + 1) > 100 ? -90 : 0);
+    dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    dates->setRange(-0.5, double(std::max<qsizetype>(labels.size(), 1)) - 0.5);
+    dates->setGridLineVisible(false);
     dates->setTruncateLabels(false);
+    const QFontMetricsF metrics(dates->labelsFont());
+    double widest = 0;
+    for (const QString &label : labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const double labelWidth = widest + metrics.averageCharWidth() * 2;
+    labelDates(chart, dates, labels, labelWidth, chart->plotArea().width());
+    QObject::connect(chart, &QChart::plotAreaChanged, dates,
+                     [chart, dates, labels, labelWidth](const QRectF &plotArea) {
+                         labelDates(chart, dates, labels, labelWidth, plotArea.width());
+                     });
     auto *values = new QValueAxis;
     values->setObjectName(QLatin1String(scale.objectName));
     values->setTitleText(scale.title);

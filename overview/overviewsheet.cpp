@@ -78,6 +78,42 @@ QStringList averageCells(const QString &label, const OverviewTotals &totals, int
     return cells << QString();
 }
 
+// A month or a year of the range with its days' totals; first is its first
+// day inside the range.
+struct PeriodTotals
+{
+    QDate first;
+    QString rowLabel;
+    QString barLabel;
+    OverviewTotals totals;
+};
+
+std::vector<PeriodTotals> periodTotals(const Overview &overview, SheetStep step)
+{
+    std::vector<PeriodTotals> periods;
+    for (const MonthOverview &month : overview.months()) {
+        const QDate first = std::max(QDate(month.year, month.month, 1), overview.range.first);
+        if (step == SheetStep::Year && !periods.empty() && periods.back().first.year() == month.year)
+            periods.back().totals.add(month.totals);
+        else if (step == SheetStep::Year)
+            periods.push_back({first, QStringLiteral("%1年").arg(month.year), QString::number(month.year),
+                               month.totals});
+        else
+            periods.push_back({first, monthText(first),
+                               QStringLiteral("%1/%2").arg(month.year).arg(month.month), month.totals});
+    }
+    return periods;
+}
+
+SheetStep stepOf(const DateRange &range)
+{
+    if (range.dayCount() <= kMaxDailyBars)
+        return SheetStep::Day;
+    const int months = (range.last.year() - range.first.year()) * 12 + range.last.month()
+                       - range.first.month() + 1;
+    return months > kMaxMonthlyBars ? SheetStep::Year : SheetStep::Month;
+}
+
 QString sharesSummary(const std::optional<EnergyShares> &shares, const NutrientGoals &goals)
 {
     QString text = QStringLiteral("PFC バランス (エネルギー比):");
@@ -124,30 +160,32 @@ OverviewSheet overviewSheet(const Overview &overview, int target, const Nutrient
     sheet.goals = goals;
     sheet.average = overview.totals.average();
     sheet.averageSalt = overview.totals.averageTenths(Nutrient::Salt) / 10.0;
-    sheet.monthly = overview.range.dayCount() > kMaxDailyBars;
-    const QString perDay = sheet.monthly ? QStringLiteral(" (1日平均)") : QString();
-    sheet.columns = {sheet.monthly ? QStringLiteral("月") : QStringLiteral("日付")};
+    sheet.step = stepOf(overview.range);
+    const bool averages = sheet.step != SheetStep::Day;
+    const QString perDay = averages ? QStringLiteral(" (1日平均)") : QString();
+    sheet.columns = {sheet.step == SheetStep::Year    ? QStringLiteral("年")
+                     : sheet.step == SheetStep::Month ? QStringLiteral("月")
+                                                      : QStringLiteral("日付")};
     for (const Meal meal : kMeals)
         sheet.columns.append(mealLabel(meal) + perDay);
     sheet.columns << QStringLiteral("合計") + perDay << QStringLiteral("目標との差");
     for (const QString &name : {QStringLiteral("塩分"), QStringLiteral("P"), QStringLiteral("F"),
                                 QStringLiteral("C")})
         sheet.columns.append(name + QStringLiteral(" (g)") + perDay);
-    sheet.columns << (sheet.monthly ? QStringLiteral("◎ の食事") : QStringLiteral("一汁三菜"));
+    sheet.columns << (averages ? QStringLiteral("◎ の食事") : QStringLiteral("一汁三菜"));
 
-    if (sheet.monthly) {
-        for (const MonthOverview &month : overview.months()) {
-            const QDate first = std::max(QDate(month.year, month.month, 1), overview.range.first);
-            OverviewRow row{first, month.totals.recordedDays > 0,
-                            averageCells(monthText(first), month.totals, target)};
+    if (averages) {
+        for (const PeriodTotals &period : periodTotals(overview, sheet.step)) {
+            OverviewRow row{period.first, period.totals.recordedDays > 0,
+                            averageCells(period.rowLabel, period.totals, target)};
             if (row.recorded)
-                row.cells.last() = completeCount(month.totals.completeMeals);
+                row.cells.last() = completeCount(period.totals.completeMeals);
             sheet.rows.push_back(row);
-            OverviewBar bar{QStringLiteral("%1/%2").arg(month.year).arg(month.month), first, {}, 0, {}};
+            OverviewBar bar{period.barLabel, period.first, {}, 0, {}};
             for (const Meal meal : kMeals)
-                bar.calories[meal] = month.totals.average(meal);
-            bar.salt = month.totals.averageTenths(Nutrient::Salt) / 10.0;
-            bar.shares = energyShares(month.totals.nutrients);
+                bar.calories[meal] = period.totals.average(meal);
+            bar.salt = period.totals.averageTenths(Nutrient::Salt) / 10.0;
+            bar.shares = energyShares(period.totals.nutrients);
             sheet.bars.push_back(bar);
         }
     } else {

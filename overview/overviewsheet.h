@@ -11,21 +11,25 @@
 
 // What the overview window, the print and the PDF show of an Overview: the
 // table's texts and the chart's bars, one per day or, for ranges longer than
-// kMaxDailyBars days, one per month. The widgets only lay these out.
+// kMaxDailyBars days, one per month, or for ranges touching more than
+// kMaxMonthlyBars months, one per year. The widgets only lay these out.
 
-// A row of the table: a day, or a month in the monthly form.
+// What one row and one bar stand for.
+enum class SheetStep { Day, Month, Year };
+
+// A row of the table: a day, or a month or a year as averages per recorded day.
 struct OverviewRow
 {
-    QDate date; // the day; a month's first day inside the range
+    QDate date; // the day; a month's or a year's first day inside the range
     bool recorded = false;
     QStringList cells; // one per column of OverviewSheet::columns
 };
 
-// A bar of the chart: a day's calories per meal, or a month's average per
-// recorded day.
+// A bar of the chart: a day's calories per meal, or a month's or a year's
+// average per recorded day.
 struct OverviewBar
 {
-    QString label; // the day ("14") in a range within one month, else 12/14; a month 2026/12
+    QString label; // the day ("14") in a range within one month, else 12/14; a month 2026/12; a year 2026
     QDate date; // as OverviewRow::date
     PerMeal<double> calories{};
     double salt = 0; // grams, as calories are counted
@@ -35,7 +39,7 @@ struct OverviewBar
 struct OverviewSheet
 {
     QString title; // the range, as rangeTitle gives it
-    bool monthly = false;
+    SheetStep step = SheetStep::Day;
     int target = 0;
     NutrientGoals goals;
     double average = 0; // kcal per recorded day of the whole range

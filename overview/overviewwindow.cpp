@@ -3,7 +3,9 @@
 #include "calendarcursor.h"
 #include "dailytarget.h"
 #include "overviewchart.h"
+#include "overviewtablemodel.h"
 #include "pomaridoc.h"
+#include "windowplacement.h"
 
 #include <QAbstractBarSeries>
 #include <QBarSet>
@@ -16,13 +18,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 const QString OverviewWindow::kGeometryKey = QStringLiteral("Overview/Geometry");
 
@@ -45,23 +49,6 @@ QLabel *makeNote(const char *objectName, QWidget *parent)
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-void fillRow(QTableWidget *table, int row, const QStringList &cells, bool emphasised)
-{
-    for (int column = 0; column < cells.size(); ++column) {
-        auto *item = new QTableWidgetItem(cells[column]);
-        item->setTextAlignment(Qt::AlignVCenter
-                               | (column == 0 ? Qt::AlignLeft
-                                  : column == cells.size() - 1 ? Qt::AlignHCenter
-                                                               : Qt::AlignRight));
-        if (emphasised) {
-            QFont font = item->font();
-            font.setBold(true);
-            item->setFont(font);
-        }
-        table->setItem(row, column, item);
-    }
 }
 
 } // namespace
@@ -132,8 +119,11 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     // The table reaches every day of the chart by keyboard.
     m_chartView->setFocusPolicy(Qt::NoFocus);
 
-    m_table = new QTableWidget(this);
+    m_tableModel = new OverviewTableModel(this);
+    m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("overviewTable"));
+    m_table->setAccessibleName(QStringLiteral("集計表"));
+    m_table->setModel(m_tableModel);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -156,12 +146,17 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     lowerLayout->addWidget(m_unknownLabel);
     lowerLayout->addWidget(legend);
     auto *splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter = splitter;
     splitter->setObjectName(QStringLiteral("overviewSplitter"));
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(m_chartView);
     splitter->addWidget(lower);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = m_splitter->sizes();
+        m_chartShare = double(sizes[0]) / std::max(1, sizes[0] + sizes[1]);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(selector);
@@ -186,9 +181,9 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     connect(m_fromEdit, &QDateEdit::dateChanged, this, &OverviewWindow::periodEdited);
     connect(m_toEdit, &QDateEdit::dateChanged, this, &OverviewWindow::periodEdited);
     // Enter and a double-click on a row, as the style activates items.
-    connect(m_table, &QTableWidget::activated, this, [this](const QModelIndex &index) {
-        if (size_t(index.row()) < m_sheet.rows.size())
-            emit dayActivated(m_sheet.rows[size_t(index.row())].date);
+    connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
+        if (size_t(index.row()) < sheet().rows.size())
+            emit dayActivated(sheet().rows[size_t(index.row())].date);
     });
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
@@ -251,12 +246,13 @@ void OverviewWindow::refresh()
     // A hidden window catches up when it is shown again.
     if (!isVisible())
         return;
-    m_sheet = overviewSheet(aggregate(m_document.log(), m_catalog, m_range), m_target.kcal(),
-                            m_target.nutrientGoals());
-    m_titleLabel->setText(m_sheet.title);
+    m_tableModel->setSheet(overviewSheet(aggregate(m_document.log(), m_catalog, m_range),
+                                         m_target.kcal(), m_target.nutrientGoals()));
+    const OverviewSheet &shown = sheet();
+    m_titleLabel->setText(shown.title);
 
     QChart *old = m_chartView->chart();
-    QChart *chart = overviewChart(m_sheet, m_chartMode);
+    QChart *chart = overviewChart(shown, m_chartMode);
     m_chartView->setChart(chart);
     delete old;
     for (QAbstractSeries *series : chart->series()) {
@@ -264,50 +260,59 @@ void OverviewWindow::refresh()
             connect(bars, &QAbstractBarSeries::doubleClicked, this, &OverviewWindow::activateBar);
     }
 
-    m_table->clearContents();
-    m_table->setColumnCount(int(m_sheet.columns.size()));
-    m_table->setHorizontalHeaderLabels(m_sheet.columns);
-    const int rows = int(m_sheet.rows.size());
-    m_table->setRowCount(rows + 2);
-    for (int row = 0; row < rows; ++row)
-        fillRow(m_table, row, m_sheet.rows[size_t(row)].cells, false);
-    fillRow(m_table, rows, m_sheet.totalRow, true);
-    fillRow(m_table, rows + 1, m_sheet.averageRow, true);
     if (m_revealAnchor) {
         m_revealAnchor = false;
-        const auto shown = std::ranges::find(m_sheet.rows, m_anchor, &OverviewRow::date);
-        if (shown != m_sheet.rows.end()) {
-            const int row = int(shown - m_sheet.rows.begin());
-            m_table->setCurrentCell(row, 0);
-            m_table->scrollToItem(m_table->item(row, 0), QAbstractItemView::PositionAtCenter);
+        const auto anchorRow = std::ranges::find(shown.rows, m_anchor, &OverviewRow::date);
+        if (anchorRow != shown.rows.end()) {
+            const QModelIndex index = m_tableModel->index(int(anchorRow - shown.rows.begin()), 0);
+            m_table->setCurrentIndex(index);
+            m_table->scrollTo(index, QAbstractItemView::PositionAtCenter);
         }
     }
     // The date and the marks as wide as they need, measured once per
     // refresh; the kcal columns share the rest.
     QHeaderView *header = m_table->horizontalHeader();
-    for (int column = 0; column < m_table->columnCount(); ++column) {
-        const bool figures = column > 0 && column < m_table->columnCount() - 1;
+    const int columns = m_tableModel->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        const bool figures = column > 0 && column < columns - 1;
         header->setSectionResizeMode(column, figures ? QHeaderView::Stretch : QHeaderView::Interactive);
         if (!figures)
             m_table->resizeColumnToContents(column);
     }
 
-    m_completeLabel->setText(m_sheet.completeMeals);
-    m_saltLabel->setText(m_sheet.saltSummary);
-    m_balanceLabel->setText(m_sheet.balanceSummary);
-    m_unknownLabel->setText(m_sheet.unknownFoods);
-    m_unknownLabel->setVisible(!m_sheet.unknownFoods.isEmpty());
+    m_completeLabel->setText(shown.completeMeals);
+    m_saltLabel->setText(shown.saltSummary);
+    m_balanceLabel->setText(shown.balanceSummary);
+    m_unknownLabel->setText(shown.unknownFoods);
+    m_unknownLabel->setVisible(!shown.unknownFoods.isEmpty());
 }
 
 void OverviewWindow::activateBar(int index)
 {
-    if (index >= 0 && size_t(index) < m_sheet.bars.size())
-        emit dayActivated(m_sheet.bars[size_t(index)].date);
+    if (index >= 0 && size_t(index) < sheet().bars.size())
+        emit dayActivated(sheet().bars[size_t(index)].date);
+}
+
+const OverviewSheet &OverviewWindow::sheet() const
+{
+    return m_tableModel->sheet();
 }
 
 void OverviewWindow::readGeometry(const QSettings &settings)
 {
-    restoreGeometry(settings.value(kGeometryKey).toByteArray());
+    const QWidget *main = parentWidget();
+    const QRect screen = (main ? main : this)->screen()->availableGeometry();
+    // The window manager frames this window as it frames the main window.
+    const QMargins frame = main ? QMargins(main->geometry().left() - main->frameGeometry().left(),
+                                           main->geometry().top() - main->frameGeometry().top(),
+                                           main->frameGeometry().right() - main->geometry().right(),
+                                           main->frameGeometry().bottom() - main->geometry().bottom())
+                                : QMargins();
+    const bool restored = restoreGeometry(settings.value(kGeometryKey).toByteArray());
+    const QRect wanted = geometry().marginsAdded(frame);
+    const QRect placed = restored || !main ? fittedOnScreen(screen, wanted)
+                                           : placeBeside(screen, main->frameGeometry(), wanted.size());
+    setGeometry(placed.marginsRemoved(frame));
 }
 
 void OverviewWindow::writeGeometry(QSettings &settings) const
@@ -319,6 +324,17 @@ void OverviewWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refresh();
+}
+
+void OverviewWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The chart keeps the share of the height it had: left alone, the
+    // splitter hands all of a change to the table.
+    const QList<int> sizes = m_splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    const int chart = int(std::lround(total * m_chartShare));
+    m_splitter->setSizes({chart, total - chart});
 }
 
 void OverviewWindow::hideEvent(QHideEvent *event)

@@ -16,7 +16,9 @@ class QDateEdit;
 class QLabel;
 class QRadioButton;
 class QSettings;
-class QTableWidget;
+class QSplitter;
+class QTableView;
+class OverviewTableModel;
 
 // The overview window (集計): a week, a month or a period of the log as a
 // chart and a table, with the 一汁三菜 marks. Non-modal; it reads the log and
@@ -39,7 +41,7 @@ public:
     RangeKind kind() const { return m_kind; }
     DateRange range() const { return m_range; }
     // What the window shows.
-    const OverviewSheet &sheet() const { return m_sheet; }
+    const OverviewSheet &sheet() const;
     ChartMode chartMode() const { return m_chartMode; }
 
     void readGeometry(const QSettings &settings);
@@ -56,6 +58,7 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setRange(RangeKind kind, const DateRange &range);
@@ -72,7 +75,6 @@ private:
     QDate m_anchor;
     // The next refresh brings the anchor's row into view, once.
     bool m_revealAnchor = false;
-    OverviewSheet m_sheet;
     bool m_settingRange = false;
     ChartMode m_chartMode = ChartMode::Calories;
 
@@ -83,8 +85,12 @@ private:
     QDateEdit *m_toEdit;
     QLabel *m_titleLabel;
     QComboBox *m_chartModeCombo;
+    QSplitter *m_splitter;
+    // The chart's part of the splitter's height, as the user last set it.
+    double m_chartShare = 0.5;
     QChartView *m_chartView;
-    QTableWidget *m_table;
+    OverviewTableModel *m_tableModel;
+    QTableView *m_table;
     QLabel *m_completeLabel;
     QLabel *m_saltLabel;
     QLabel *m_balanceLabel;

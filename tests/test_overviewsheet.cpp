@@ -1,5 +1,7 @@
 #include "overviewsheet.h"
 
+#include "axislabels.h"
+
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +45,7 @@ TEST(OverviewSheet, DailyRowsTotalsAndNotes)
     const OverviewSheet sheet = overviewSheet(
         aggregate(weekLog(), sheetCatalog(), {QDate(2026, 12, 13), QDate(2026, 12, 19)}), 2000);
 
-    EXPECT_FALSE(sheet.monthly);
+    EXPECT_EQ(sheet.step, SheetStep::Day);
     EXPECT_EQ(sheet.title, q("2026年12月13日〜2026年12月19日"));
     EXPECT_EQ(sheet.columns, qs({"日付", "朝食", "昼食", "夕食", "合計", "目標との差", "塩分 (g)", "P (g)", "F (g)",
                                  "C (g)", "一汁三菜"}));
@@ -119,12 +121,12 @@ TEST(OverviewSheet, LongRangesShowMonthAveragesPerRecordedDay)
                                  {"20260202", {q("パン")}}, {"20260210", {q("卵焼き")}}},
                                 {{"20260201", {q("鮭の塩焼き"), q("納豆")}}}, {});
     const FoodCatalog catalog = sheetCatalog();
-    EXPECT_FALSE(
-        overviewSheet(aggregate(log, catalog, {QDate(2026, 1, 31), QDate(2026, 4, 2)}), 2000).monthly);
+    EXPECT_EQ(overviewSheet(aggregate(log, catalog, {QDate(2026, 1, 31), QDate(2026, 4, 2)}), 2000).step,
+              SheetStep::Day);
     const OverviewSheet sheet =
         overviewSheet(aggregate(log, catalog, {QDate(2026, 1, 31), QDate(2026, 4, 3)}), 2000);
 
-    ASSERT_TRUE(sheet.monthly);
+    ASSERT_EQ(sheet.step, SheetStep::Month);
     EXPECT_EQ(sheet.columns, qs({"月", "朝食 (1日平均)", "昼食 (1日平均)", "夕食 (1日平均)",
                                  "合計 (1日平均)", "目標との差", "塩分 (g) (1日平均)",
                                  "P (g) (1日平均)", "F (g) (1日平均)", "C (g) (1日平均)",
@@ -161,6 +163,82 @@ TEST(OverviewSheet, LongRangesShowMonthAveragesPerRecordedDay)
     EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 4 日)", "151", "33", "0", "184", "-1816", "0.0", "0.0", "0.0",
                                   "0.0", ""}));
     EXPECT_EQ(sheet.unknownFoods, q("未登録: 納豆 ×1"));
+}
+
+TEST(OverviewSheet, StepOfRowsAndBarsByLength)
+{
+    // 2026-12-16 and 2027-02-03 recorded, for the averages of a year.
+    const MealLog log = makeLog({{"20261216", {q("ごはん")}}, {"20270203", {q("パン"), q("卵焼き")}}},
+                                {{"20261216", {q("鮭の塩焼き")}}}, {});
+    const struct
+    {
+        const char *name;
+        DateRange range;
+        SheetStep step;
+        size_t rows; // as many bars
+        const char *firstColumn;
+        QStringList firstAndLastLabels;
+    } cases[] = {
+        {"ThirtyOneDays", {QDate(2026, 12, 1), QDate(2026, 12, 31)}, SheetStep::Day, 31, "日付", qs({"1", "31"})},
+        {"ThirtySixMonths", {QDate(2024, 1, 1), QDate(2026, 12, 31)}, SheetStep::Month, 36, "月",
+         qs({"2024/1", "2026/12"})},
+        // One more month, even a single day of it, makes years.
+        {"ThirtySevenMonths", {QDate(2024, 1, 1), QDate(2027, 1, 1)}, SheetStep::Year, 4, "年",
+         qs({"2024", "2027"})},
+        {"HundredYears", {QDate(2000, 1, 1), QDate(2099, 12, 31)}, SheetStep::Year, 100, "年",
+         qs({"2000", "2099"})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OverviewSheet sheet = overviewSheet(aggregate(log, sheetCatalog(), c.range), 2000);
+        EXPECT_EQ(sheet.step, c.step);
+        ASSERT_EQ(sheet.rows.size(), c.rows);
+        ASSERT_EQ(sheet.bars.size(), c.rows);
+        EXPECT_EQ(sheet.columns.front(), q(c.firstColumn));
+        EXPECT_EQ((QStringList{sheet.bars.front().label, sheet.bars.back().label}), c.firstAndLastLabels);
+        EXPECT_EQ(sheet.rows.front().date, c.range.first);
+    }
+}
+
+TEST(OverviewSheet, YearRowsAverageOverTheYearsRecordedDays)
+{
+    const MealLog log = makeLog({{"20261216", {q("ごはん")}}, {"20270203", {q("パン"), q("卵焼き")}}},
+                                {{"20261216", {q("鮭の塩焼き")}}, {"20261217", {q("鮭の塩焼き")}}}, {});
+    // From mid-2026: the first year is its part inside the range.
+    const OverviewSheet sheet =
+        overviewSheet(aggregate(log, sheetCatalog(), {QDate(2026, 6, 15), QDate(2029, 12, 31)}), 2000);
+    ASSERT_EQ(sheet.step, SheetStep::Year);
+    EXPECT_EQ(sheet.columns, qs({"年", "朝食 (1日平均)", "昼食 (1日平均)", "夕食 (1日平均)",
+                                 "合計 (1日平均)", "目標との差", "塩分 (g) (1日平均)",
+                                 "P (g) (1日平均)", "F (g) (1日平均)", "C (g) (1日平均)",
+                                 "◎ の食事"}));
+    const struct
+    {
+        QDate date;
+        bool recorded;
+        QStringList cells;
+        PerMeal<double> bar;
+    } years[] = {
+        // Two recorded days: 252 / 2 and 260 / 2.
+        {QDate(2026, 6, 15), true, qs({"2026年", "126", "130", "0", "256", "-1744", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
+         {126, 130, 0}},
+        {QDate(2027, 1, 1), true, qs({"2027年", "100", "0", "0", "100", "-1900", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
+         {100, 0, 0}},
+        {QDate(2028, 1, 1), false, qs({"2028年", "", "", "", "", "", "", "", "", "", ""}), {}},
+        {QDate(2029, 1, 1), false, qs({"2029年", "", "", "", "", "", "", "", "", "", ""}), {}},
+    };
+    ASSERT_EQ(sheet.rows.size(), std::size(years));
+    for (size_t i = 0; i < sheet.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sheet.rows[i].date, years[i].date);
+        EXPECT_EQ(sheet.rows[i].recorded, years[i].recorded);
+        EXPECT_EQ(sheet.rows[i].cells, years[i].cells);
+        EXPECT_EQ(sheet.bars[i].date, years[i].date);
+        for (const Meal meal : kMeals)
+            EXPECT_DOUBLE_EQ(sheet.bars[i].calories[meal], years[i].bar[meal]);
+    }
+    EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 3 日)", "117", "87", "0", "204", "-1796", "0.0", "0.0", "0.0",
+                                  "0.0", ""}));
 }
 
 TEST(OverviewSheet, BarLabels)
@@ -298,13 +376,51 @@ TEST(OverviewSheet, MonthBarsAverageNutrientsOverRecordedDays)
     const OverviewSheet sheet = overviewSheet(
         aggregate(nutrientWeekLog(), nutrientSheetCatalog(), {QDate(2026, 10, 1), QDate(2026, 12, 31)}),
         2000);
-    ASSERT_TRUE(sheet.monthly);
+    ASSERT_EQ(sheet.step, SheetStep::Month);
     ASSERT_EQ(sheet.bars.size(), 3u);
     EXPECT_DOUBLE_EQ(sheet.bars[2].salt, 5.1);
     ASSERT_TRUE(sheet.bars[2].shares);
     EXPECT_NEAR((*sheet.bars[2].shares)[0], 100.0 * 844 / 6488, 1e-9);
     EXPECT_FALSE(sheet.bars[0].shares);
     EXPECT_EQ(sheet.rows[2].cells.mid(6, 4), qs({"5.1", "10.6", "2.6", "64.7"}));
+}
+
+TEST(AxisLabels, OnlyAsManyAsStandApartWithTheFirstAndTheLast)
+{
+    const auto every = [](int from, int to, int step) {
+        QList<int> bars;
+        for (int bar = from; bar <= to; bar += step)
+            bars.append(bar);
+        return bars;
+    };
+    const struct
+    {
+        const char *name;
+        int count;
+        double labelWidth;
+        double axisLength;
+        QList<int> labelled;
+    } cases[] = {
+        {"NoBars", 0, 20, 600, {}},
+        {"OneBar", 1, 20, 600, {0}},
+        {"WeekWithRoom", 7, 20, 700, every(0, 6, 1)},
+        {"ThirtyOneDaysJustFit", 31, 20, 620, every(0, 30, 1)},
+        {"ThirtyOneDaysEverySecond", 31, 21, 620, every(0, 30, 2)},
+        // 10 is too close before the last bar, 11, which takes its place.
+        {"TwelveMonthsLastReplacesItsNeighbour", 12, 30, 240, QList<int>{0, 2, 4, 6, 8, 11}},
+        {"EightyFourMonths", 84, 50, 600, every(0, 70, 7) + QList<int>{83}},
+        {"HundredYears", 100, 40, 680, every(0, 90, 6) + QList<int>{99}},
+        {"TwoDoNotFit", 3, 300, 300, {0}},
+        {"NoLength", 5, 10, 0, {0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<int> labelled = labelledBars(c.count, c.labelWidth, c.axisLength);
+        EXPECT_EQ(labelled, c.labelled);
+        // Whatever the sizes: neighbours a label's width apart.
+        for (qsizetype i = 1; i < labelled.size(); ++i)
+            EXPECT_GE((labelled[i] - labelled[i - 1]) * c.axisLength / c.count, c.labelWidth);
+    }
 }
 
 } // namespace

@@ -28,7 +28,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeWidget>
 
 using namespace GuiTest;
@@ -298,10 +298,10 @@ void TestNutrientView::overviewChartsAndTableShowNutrients()
     QVERIFY(seriesNamed<QAbstractBarSeries>(view->chart(), "shareBars"));
 
     // The table: 塩分, P, F, C before the marks.
-    auto *table = window->findChild<QTableWidget *>(QStringLiteral("overviewTable"));
+    const QAbstractItemModel *table = window->findChild<QTableView *>(QStringLiteral("overviewTable"))->model();
     QStringList headers;
     for (int column = 0; column < table->columnCount(); ++column)
-        headers.append(table->horizontalHeaderItem(column)->text());
+        headers.append(table->headerData(column, Qt::Horizontal).toString());
     QCOMPARE(headers, (QStringList{QStringLiteral("日付"), QStringLiteral("朝食"), QStringLiteral("昼食"),
                                    QStringLiteral("夕食"), QStringLiteral("合計"),
                                    QStringLiteral("目標との差"), QStringLiteral("塩分 (g)"),
@@ -309,7 +309,7 @@ void TestNutrientView::overviewChartsAndTableShowNutrients()
                                    QStringLiteral("C (g)"), QStringLiteral("一汁三菜")}));
     QStringList fifteenth;
     for (int column = 6; column <= 9; ++column)
-        fifteenth.append(table->item(14, column)->text());
+        fifteenth.append(table->index(14, column).data().toString());
     QCOMPARE(fifteenth, (QStringList{QStringLiteral("4.1"), QStringLiteral("28.7"),
                                      QStringLiteral("5.3"), QStringLiteral("58.8")}));
     // The summary under it: the days at or above the target, the shares.

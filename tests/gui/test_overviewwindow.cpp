@@ -11,15 +11,20 @@
 #include "overviewwindow.h"
 #include "systemfixtures.h"
 
+#include "overviewchart.h"
+#include "windowplacement.h"
+
 #include <QAbstractBarSeries>
-#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -29,9 +34,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QValueAxis>
 
@@ -61,11 +68,11 @@ MealLog fixtureLog()
     return log;
 }
 
-QStringList rowTexts(const QTableWidget *table, int row)
+QStringList rowTexts(const QTableView *table, int row)
 {
     QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column)
-        texts.append(table->item(row, column) ? table->item(row, column)->text() : QString());
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        texts.append(table->model()->index(row, column).data().toString());
     return texts;
 }
 
@@ -89,6 +96,36 @@ double lineLevel(const QChartView *view, const char *name)
     if (!line || line->count() != 2 || line->at(0).y() != line->at(1).y())
         return -1;
     return line->at(0).y();
+}
+
+struct DrawnText
+{
+    QString text;
+    QRectF rect; // in the scene
+};
+
+// The texts the chart draws under its plot area: the bars' labels, then
+// the date axis's title.
+std::pair<QList<DrawnText>, std::optional<DrawnText>> drawnDateAxis(const QChart *chart,
+                                                                  const OverviewSheet &sheet)
+{
+    QStringList labels;
+    for (const OverviewBar &bar : sheet.bars)
+        labels.append(bar.label);
+    const double plotBottom = chart->mapToScene(chart->plotArea()).boundingRect().bottom();
+    QList<DrawnText> drawn;
+    std::optional<DrawnText> title;
+    for (const QGraphicsItem *item : chart->scene()->items()) {
+        const auto *text = qgraphicsitem_cast<const QGraphicsTextItem *>(item);
+        if (!text || !text->isVisible() || text->sceneBoundingRect().center().y() < plotBottom)
+            continue;
+        const DrawnText shown{text->toPlainText(), text->sceneBoundingRect()};
+        if (shown.text == QStringLiteral("日付"))
+            title = shown;
+        else if (labels.contains(shown.text))
+            drawn.append(shown);
+    }
+    return {drawn, title};
 }
 
 // Types path into the PDF save dialog and accepts it.
@@ -122,6 +159,11 @@ private slots:
     void cleanup();
 
     void commandAndButtonOpenIt();
+    void opensBesideTheMainWindowOnTheScreen();
+    void savedPlaceOffTheScreenIsMovedOntoIt();
+    void chartGrowsWithTheWindow();
+    void dateLabelsStandApart_data();
+    void dateLabelsStandApart();
     void chartHoldsTheLog_data();
     void chartHoldsTheLog();
     void tableRowsMarksAndNotes();
@@ -142,9 +184,10 @@ private slots:
 
 private:
     OverviewWindow *openOverview();
-    QTableWidget *table() const;
+    QTableView *table() const;
     QChartView *chartView() const;
     void choose(const char *button);
+    void choosePeriod(QDate first, QDate last);
 
     QTemporaryDir m_dir;
     QString m_catalogDir;
@@ -188,9 +231,9 @@ OverviewWindow *TestOverviewWindow::openOverview()
     return window;
 }
 
-QTableWidget *TestOverviewWindow::table() const
+QTableView *TestOverviewWindow::table() const
 {
-    return m_rig->frame->overviewWindow()->findChild<QTableWidget *>(QStringLiteral("overviewTable"));
+    return m_rig->frame->overviewWindow()->findChild<QTableView *>(QStringLiteral("overviewTable"));
 }
 
 QChartView *TestOverviewWindow::chartView() const
@@ -282,13 +325,8 @@ void TestOverviewWindow::chartHoldsTheLog()
     OverviewWindow *window = openOverview();
     QVERIFY(window);
     // Typed into the two date fields as a period.
-    auto *fromEdit = window->findChild<QDateEdit *>(QStringLiteral("fromEdit"));
-    auto *toEdit = window->findChild<QDateEdit *>(QStringLiteral("toEdit"));
-    toEdit->setDate(QDate::fromString(to, Qt::ISODate));
-    fromEdit->setDate(QDate::fromString(from, Qt::ISODate));
+    choosePeriod(QDate::fromString(from, Qt::ISODate), QDate::fromString(to, Qt::ISODate));
     QCOMPARE(window->kind(), RangeKind::Period);
-    QCOMPARE(window->range(), (DateRange{QDate::fromString(from, Qt::ISODate),
-                                         QDate::fromString(to, Qt::ISODate)}));
 
     QChartView *view = chartView();
     QAbstractBarSeries *bars = mealBars(view);
@@ -306,14 +344,131 @@ void TestOverviewWindow::chartHoldsTheLog()
     QCOMPARE(lineLevel(view, "targetLine"), 2000.0);
     QCOMPARE(lineLevel(view, "averageLine"), average);
 
-    auto *dates = view->chart()->findChild<QBarCategoryAxis *>(QStringLiteral("dateAxis"));
+    auto *dates = view->chart()->findChild<QCategoryAxis *>(QStringLiteral("dateAxis"));
     QVERIFY(dates);
-    QCOMPARE(dates->categories(), labels);
+    QCOMPARE(dates->categoriesLabels(), labels);
     QCOMPARE(dates->titleText(), QStringLiteral("日付"));
     const auto *kcal = view->chart()->findChild<QValueAxis *>(QStringLiteral("kcalAxis"));
     QVERIFY(kcal);
     QCOMPARE(kcal->titleText(), QStringLiteral("kcal"));
     QVERIFY(kcal->max() >= 2000);
+}
+
+void TestOverviewWindow::choosePeriod(QDate first, QDate last)
+{
+    OverviewWindow *window = m_rig->frame->overviewWindow();
+    // The end first: the start then never passes it.
+    window->findChild<QDateEdit *>(QStringLiteral("toEdit"))->setDate(last);
+    window->findChild<QDateEdit *>(QStringLiteral("fromEdit"))->setDate(first);
+    QCOMPARE(window->range(), (DateRange{first, last}));
+}
+
+void TestOverviewWindow::opensBesideTheMainWindowOnTheScreen()
+{
+    const QRect screen = m_rig->frame->screen()->availableGeometry();
+    const QRect main = m_rig->frame->frameGeometry();
+    OverviewWindow *window = openOverview();
+    QVERIFY(window);
+    const QRect placed = window->frameGeometry();
+    QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("(%1, %2, %3×%4) off the screen")
+                                                    .arg(placed.x()).arg(placed.y())
+                                                    .arg(placed.width()).arg(placed.height())));
+    // Beside the main window where there is room, else over its right part:
+    // never over its left edge, where the day view's dates are.
+    QVERIFY(placed.left() > main.left());
+    QCOMPARE(placed.top(), main.top());
+}
+
+void TestOverviewWindow::savedPlaceOffTheScreenIsMovedOntoIt()
+{
+    // Left on a larger screen, or one that is gone: kept as saved.
+    const QRect screen = m_rig->frame->screen()->availableGeometry();
+    const QRect saved(screen.right() + 200, screen.bottom() + 100, screen.width() + 300, screen.height());
+    OverviewWindow *window = openOverview();
+    QVERIFY(window);
+    window->setGeometry(saved);
+    QTRY_COMPARE(window->geometry(), saved);
+    window->close();
+
+    m_rig = std::make_unique<MainWindowRig>(kShownDay, m_catalogDir);
+    QVERIFY(m_rig->showActive());
+    window = openOverview();
+    QVERIFY(window);
+    QVERIFY(screen.contains(window->frameGeometry()));
+}
+
+void TestOverviewWindow::chartGrowsWithTheWindow()
+{
+    OverviewWindow *window = openOverview();
+    QVERIFY(window);
+    const QSize small(640, window->minimumSizeHint().height());
+    window->resize(small);
+    QTRY_COMPARE(window->size(), small);
+    const int before = chartView()->height();
+    window->resize(small + QSize(0, 200));
+    QTRY_COMPARE(window->size(), small + QSize(0, 200));
+    QTRY_VERIFY2(chartView()->height() > before, qPrintable(QString::number(chartView()->height())));
+}
+
+void TestOverviewWindow::dateLabelsStandApart_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<bool>("printed");
+    const struct
+    {
+        const char *name;
+        QDate first;
+        QDate last;
+    } periods[] = {
+        {"31 days", QDate(2026, 12, 1), QDate(2026, 12, 31)},
+        {"12 months", QDate(2026, 1, 1), QDate(2026, 12, 31)},
+        {"84 months", QDate(2020, 1, 1), QDate(2026, 12, 31)},
+        {"100 years", QDate(1927, 1, 1), QDate(2026, 12, 31)},
+    };
+    for (const auto &period : periods) {
+        QTest::addRow("%s in the window", period.name) << period.first << period.last << false;
+        QTest::addRow("%s printed", period.name) << period.first << period.last << true;
+    }
+}
+
+void TestOverviewWindow::dateLabelsStandApart()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(bool, printed);
+    OverviewWindow *window = openOverview();
+    QVERIFY(window);
+    choosePeriod(first, last);
+    const OverviewSheet &sheet = window->sheet();
+
+    // The print draws the chart 680 wide through a scene of its own, at once.
+    QGraphicsScene printScene;
+    QChart *chart = chartView()->chart();
+    if (printed) {
+        chart = overviewChart(sheet);
+        printScene.addItem(chart);
+        chart->setGeometry(QRectF(0, 0, 680, 300));
+    } else {
+        QApplication::processEvents();
+    }
+
+    const auto [labels, title] = drawnDateAxis(chart, sheet);
+    QVERIFY(!labels.isEmpty());
+    QStringList texts;
+    for (const DrawnText &label : labels)
+        texts.append(label.text);
+    QVERIFY2(texts.contains(sheet.bars.front().label), qPrintable(texts.join(u' ')));
+    QVERIFY2(texts.contains(sheet.bars.back().label), qPrintable(texts.join(u' ')));
+    double labelsBottom = 0;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        labelsBottom = std::max(labelsBottom, labels[i].rect.bottom());
+        for (qsizetype j = i + 1; j < labels.size(); ++j)
+            QVERIFY2(!labels[i].rect.intersects(labels[j].rect),
+                     qPrintable(labels[i].text + QStringLiteral(" / ") + labels[j].text));
+    }
+    QVERIFY(title);
+    QVERIFY2(title->rect.top() >= labelsBottom - 1, qPrintable(QString::number(title->rect.top())));
 }
 
 void TestOverviewWindow::tableRowsMarksAndNotes()
@@ -323,11 +478,11 @@ void TestOverviewWindow::tableRowsMarksAndNotes()
     choose("weekButton");
     QCOMPARE(window->range(), (DateRange{QDate(2026, 12, 13), QDate(2026, 12, 19)}));
 
-    QTableWidget *shown = table();
-    QCOMPARE(shown->rowCount(), 7 + 2);
+    QTableView *shown = table();
+    QCOMPARE(shown->model()->rowCount(), 7 + 2);
     QStringList headers;
-    for (int column = 0; column < shown->columnCount(); ++column)
-        headers.append(shown->horizontalHeaderItem(column)->text());
+    for (int column = 0; column < shown->model()->columnCount(); ++column)
+        headers.append(shown->model()->headerData(column, Qt::Horizontal).toString());
     QCOMPARE(headers, (QStringList{QStringLiteral("日付"), QStringLiteral("朝食"), QStringLiteral("昼食"),
                                    QStringLiteral("夕食"), QStringLiteral("合計"),
                                    QStringLiteral("目標との差"), QStringLiteral("塩分 (g)"),
@@ -357,6 +512,21 @@ void TestOverviewWindow::tableRowsMarksAndNotes()
                           QStringLiteral("-1360"),
                           QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"),
                           QString()}));
+
+    // The date on the left, the figures on the right, the marks in the
+    // middle; the total and the average in bold.
+    const auto alignment = [shown](int row, int column) {
+        return Qt::Alignment(shown->model()->index(row, column).data(Qt::TextAlignmentRole).toInt());
+    };
+    QCOMPARE(alignment(1, 0), Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(alignment(1, 4), Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(alignment(8, 10), Qt::AlignHCenter | Qt::AlignVCenter);
+    const auto bold = [shown](int row) {
+        return shown->model()->index(row, 1).data(Qt::FontRole).value<QFont>().bold();
+    };
+    QVERIFY(!bold(1));
+    QVERIFY(bold(7));
+    QVERIFY(bold(8));
 
     const auto label = [window](const char *name) {
         return window->findChild<QLabel *>(QLatin1String(name));
@@ -415,7 +585,7 @@ void TestOverviewWindow::rangeSelector()
     QCOMPARE(window->findChild<QDateEdit *>(QStringLiteral("fromEdit"))->date(), first);
     QCOMPARE(window->findChild<QDateEdit *>(QStringLiteral("toEdit"))->date(), last);
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("titleLabel"))->text(), title);
-    QCOMPARE(table()->rowCount(), int(first.daysTo(last)) + 1 + 2);
+    QCOMPARE(table()->model()->rowCount(), int(first.daysTo(last)) + 1 + 2);
 }
 
 void TestOverviewWindow::doubleClickMovesTheMainWindow_data()
@@ -443,13 +613,13 @@ void TestOverviewWindow::doubleClickMovesTheMainWindow()
         const QPoint at = view->mapFromScene(view->chart()->mapToScene(inChart));
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
     } else if (byKeyboard) {
-        QTableWidget *shown = table();
+        QTableView *shown = table();
         shown->setFocus();
-        shown->setCurrentCell(1, 0);
+        shown->setCurrentIndex(shown->model()->index(1, 0));
         QTest::keyClick(shown, Qt::Key_Return);
     } else {
-        QTableWidget *shown = table();
-        const QRect cell = shown->visualItemRect(shown->item(1, 2));
+        QTableView *shown = table();
+        const QRect cell = shown->visualRect(shown->model()->index(1, 2));
         // QTest's double-click alone reaches the view as the double-click
         // event only; the click before it is the press the view pairs it with.
         QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, cell.center());
@@ -468,16 +638,16 @@ void TestOverviewWindow::monthOpensAtTheDayShown()
     m_rig->view->showDate(shown);
     OverviewWindow *window = openOverview();
     QVERIFY(window);
-    QTableWidget *rows = table();
+    QTableView *rows = table();
     const int row = shown.day() - 1;
-    QCOMPARE(rows->currentRow(), row);
-    QTRY_VERIFY(rows->viewport()->rect().contains(rows->visualItemRect(rows->item(row, 0))));
+    QCOMPARE(rows->currentIndex().row(), row);
+    QTRY_VERIFY(rows->viewport()->rect().contains(rows->visualRect(rows->model()->index(row, 0))));
     // Only on opening: a change to the log refreshes the table without
     // going back to that day.
-    rows->setCurrentCell(2, 0);
+    rows->setCurrentIndex(rows->model()->index(2, 0));
     m_rig->history.changeDay(QDate(2026, 12, 14), m_rig->document.log().day(QStringLiteral("20261214")),
                              {}, QStringLiteral("テスト"));
-    QVERIFY(rows->currentRow() != row);
+    QVERIFY(rows->currentIndex().row() != row);
 }
 
 void TestOverviewWindow::keysCloseTheWindowAndSkipTheChart_data()
