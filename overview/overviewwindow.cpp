@@ -295,7 +295,13 @@ void OverviewWindow::refresh()
     m_completeLabel->setText(m_sheet.completeMeals);
     m_saltLabel->setText(m_sheet.saltSummary);
     m_balanceLabel->setText(m_sheet.balanceSummary);
-    m_unknownLabel->setText(m_sheet.unknownFoods);
+    // The short note leaves the table its room; the whole list is in the
+    // tool tip (a paragraph, so that it wraps) and read to screen readers.
+    m_unknownLabel->setText(m_sheet.unknownFoodsShort);
+    m_unknownLabel->setToolTip(m_sheet.unknownFoods.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("<p>%1</p>").arg(m_sheet.unknownFoods.toHtmlEscaped()));
+    m_unknownLabel->setAccessibleDescription(m_sheet.unknownFoods);
     m_unknownLabel->setVisible(!m_sheet.unknownFoods.isEmpty());
 }
 

@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -125,6 +126,7 @@ private slots:
     void chartHoldsTheLog_data();
     void chartHoldsTheLog();
     void tableRowsMarksAndNotes();
+    void manyUnknownFoodsLeaveTheTableItsRoom();
     void rangeSelector_data();
     void rangeSelector();
     void doubleClickMovesTheMainWindow_data();
@@ -370,6 +372,37 @@ void TestOverviewWindow::tableRowsMarksAndNotes()
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("nextRangeButton")), Qt::LeftButton);
     QCOMPARE(label("unknownFoodsLabel")->text(), QString());
     QVERIFY(!label("unknownFoodsLabel")->isVisible());
+}
+
+void TestOverviewWindow::manyUnknownFoodsLeaveTheTableItsRoom()
+{
+    // 120 names of a home cook's dishes, none in the catalog, on one day.
+    QStringList dishes;
+    for (int i = 1; i <= 120; ++i)
+        dishes.append(QStringLiteral("自家製のおかず その%1").arg(i));
+    MealLog log;
+    log.m_dinner.ReplaceMealList(QStringLiteral("20261214"), dishes);
+    const QString path = m_dir.filePath(QStringLiteral("homecooking.pmr"));
+    QVERIFY(writeLog(path, log));
+    QVERIFY(m_rig->commands.openPath(path));
+
+    OverviewWindow *window = openOverview();
+    QVERIFY(window);
+    // The table keeps at least half the pane it shares with the notes.
+    auto *rows = window->findChild<QAbstractItemView *>(QStringLiteral("overviewTable"));
+    QWidget *pane = rows;
+    while (pane->parentWidget() && !qobject_cast<QSplitter *>(pane->parentWidget()))
+        pane = pane->parentWidget();
+    QTRY_VERIFY2(rows->height() * 2 >= pane->height(),
+                 qPrintable(QStringLiteral("table %1 of %2").arg(rows->height()).arg(pane->height())));
+    auto *note = window->findChild<QLabel *>(QStringLiteral("unknownFoodsLabel"));
+    QVERIFY(note->text().endsWith(QStringLiteral("ほか 110 品")));
+    QCOMPARE(note->text().count(QStringLiteral("自家製のおかず")), 10);
+    // The whole list, for the mouse and for screen readers.
+    for (const QString &dish : dishes) {
+        QVERIFY2(note->toolTip().contains(dish + QStringLiteral(" ×1")), qPrintable(dish));
+        QVERIFY2(note->accessibleDescription().contains(dish + QStringLiteral(" ×1")), qPrintable(dish));
+    }
 }
 
 void TestOverviewWindow::rangeSelector_data()
