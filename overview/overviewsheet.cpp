@@ -131,6 +131,26 @@ QString sharesSummary(const std::optional<EnergyShares> &shares, const NutrientG
     return text;
 }
 
+// The names come most frequent first, so the short note keeps the ones
+// met most often.
+void setUnknownFoods(OverviewSheet &sheet, const std::vector<UnknownFood> &foods)
+{
+    if (foods.empty())
+        return;
+    const QString lead = QStringLiteral("未登録: ");
+    const QString separator = QStringLiteral("、");
+    QStringList names;
+    for (const UnknownFood &food : foods)
+        names.append(QStringLiteral("%1 ×%2").arg(food.name).arg(food.count));
+    sheet.unknownFoods = lead + names.join(separator);
+    sheet.unknownFoodsPieces.append(lead);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        sheet.unknownFoodsPieces.append(i + 1 < names.size() ? names[i] + separator : names[i]);
+    sheet.unknownFoodsShort = lead + names.mid(0, kShortUnknownFoods).join(separator);
+    if (names.size() > kShortUnknownFoods)
+        sheet.unknownFoodsShort += QStringLiteral("　ほか %1 品").arg(names.size() - kShortUnknownFoods);
+}
+
 } // namespace
 
 QString rangeTitle(const DateRange &range)
@@ -243,10 +263,6 @@ OverviewSheet overviewSheet(const Overview &overview, int target, const Nutrient
     if (const int unknown = totals.nutrients.unknownOf(Nutrient::Salt))
         sheet.saltSummary += QStringLiteral("　塩分の分からない食品 %1 品").arg(unknown);
     sheet.balanceSummary = sharesSummary(energyShares(totals.nutrients), goals);
-    QStringList unknown;
-    for (const UnknownFood &food : overview.unknownFoods)
-        unknown.append(QStringLiteral("%1 ×%2").arg(food.name).arg(food.count));
-    if (!unknown.isEmpty())
-        sheet.unknownFoods = QStringLiteral("未登録: ") + unknown.join(QStringLiteral("、"));
+    setUnknownFoods(sheet, overview.unknownFoods);
     return sheet;
 }

@@ -36,6 +36,9 @@ struct OverviewBar
     std::optional<EnergyShares> shares; // of the day or of the month's days together
 };
 
+// How many 未登録 names the short note lists; the rest are counted.
+constexpr int kShortUnknownFoods = 10;
+
 struct OverviewSheet
 {
     QString title; // the range, as rangeTitle gives it
@@ -50,7 +53,12 @@ struct OverviewSheet
     QStringList averageRow;
     std::vector<OverviewBar> bars;
     QString completeMeals; // the number of ◎ meals in the range
-    QString unknownFoods;  // 未登録 names with their counts; empty when none
+    QString unknownFoods;  // 未登録 names with their counts, all of them; empty when none
+    // unknownFoods cut where a line may break: the lead, then each name
+    // with its count and the separator after it.
+    QStringList unknownFoodsPieces;
+    // The kShortUnknownFoods most frequent of unknownFoods and how many more.
+    QString unknownFoodsShort;
     QString saltSummary;   // the average against the target, the days at or above it
     QString balanceSummary; // the energy shares of the range, each marked against its range
 };

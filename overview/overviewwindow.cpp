@@ -283,7 +283,13 @@ void OverviewWindow::refresh()
     m_completeLabel->setText(shown.completeMeals);
     m_saltLabel->setText(shown.saltSummary);
     m_balanceLabel->setText(shown.balanceSummary);
-    m_unknownLabel->setText(shown.unknownFoods);
+    // The short note leaves the table its room; the whole list is in the
+    // tool tip (a paragraph, so that it wraps) and read to screen readers.
+    m_unknownLabel->setText(shown.unknownFoodsShort);
+    m_unknownLabel->setToolTip(shown.unknownFoods.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("<p>%1</p>").arg(shown.unknownFoods.toHtmlEscaped()));
+    m_unknownLabel->setAccessibleDescription(shown.unknownFoods);
     m_unknownLabel->setVisible(!shown.unknownFoods.isEmpty());
 }
 

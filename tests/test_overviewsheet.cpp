@@ -4,6 +4,8 @@
 
 #include "test_support.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -420,6 +422,59 @@ TEST(AxisLabels, OnlyAsManyAsStandApartWithTheFirstAndTheLast)
         // Whatever the sizes: neighbours a label's width apart.
         for (qsizetype i = 1; i < labelled.size(); ++i)
             EXPECT_GE((labelled[i] - labelled[i - 1]) * c.axisLength / c.count, c.labelWidth);
+    }
+}
+
+// A breakfast with n names unknown to the catalog, 食品001 … in order, each
+// eaten once but the last, eaten three times: it must lead the notes, the
+// others follow by name.
+TEST(OverviewSheet, UnknownFoodsNoteKeepsTheTenMostFrequent)
+{
+    const struct
+    {
+        const char *name;
+        int names;
+        const char *shortNote;
+    } cases[] = {
+        {"None", 0, ""},
+        {"One", 1, "未登録: 食品001 ×3"},
+        {"Ten", 10,
+         "未登録: 食品010 ×3、食品001 ×1、食品002 ×1、食品003 ×1、食品004 ×1、食品005 ×1、食品006 ×1、"
+         "食品007 ×1、食品008 ×1、食品009 ×1"},
+        {"Eleven", 11,
+         "未登録: 食品011 ×3、食品001 ×1、食品002 ×1、食品003 ×1、食品004 ×1、食品005 ×1、食品006 ×1、"
+         "食品007 ×1、食品008 ×1、食品009 ×1　ほか 1 品"},
+        {"HundredTwenty", 120,
+         "未登録: 食品120 ×3、食品001 ×1、食品002 ×1、食品003 ×1、食品004 ×1、食品005 ×1、食品006 ×1、"
+         "食品007 ×1、食品008 ×1、食品009 ×1　ほか 110 品"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList eaten;
+        for (int i = 1; i <= c.names; ++i)
+            eaten.append(QStringLiteral("食品%1").arg(i, 3, 10, QLatin1Char('0')));
+        if (!eaten.isEmpty())
+            eaten << eaten.last() << eaten.last();
+        const OverviewSheet sheet =
+            overviewSheet(aggregate(makeLog({{"20261214", eaten}}, {}, {}), sheetCatalog(),
+                                    {QDate(2026, 12, 13), QDate(2026, 12, 19)}),
+                          2000);
+
+        EXPECT_EQ(sheet.unknownFoodsShort, q(c.shortNote));
+        // The whole list: every name once, in pieces that make it up.
+        EXPECT_EQ(sheet.unknownFoodsPieces.join(QString()), sheet.unknownFoods);
+        EXPECT_EQ(sheet.unknownFoodsPieces.size(), c.names == 0 ? 0 : c.names + 1);
+        for (const QString &name : eaten)
+            EXPECT_EQ(sheet.unknownFoods.count(name + QStringLiteral(" ×")), 1) << name.toStdString();
+        // A line may break between pieces: each holds one whole name.
+        for (qsizetype i = 1; i < sheet.unknownFoodsPieces.size(); ++i)
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^食品\\d{3} ×\\d、?$"))
+                            .match(sheet.unknownFoodsPieces[i])
+                            .hasMatch())
+                << sheet.unknownFoodsPieces[i].toStdString();
+        if (c.names > 0) {
+            EXPECT_TRUE(sheet.unknownFoods.startsWith(sheet.unknownFoodsShort.section(u'　', 0, 0)));
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "dailytarget.h"
 #include "../filefixture.h"
+#include "overviewprint.h"
+#include "overviewsheet.h"
 #include "overviewwindow.h"
 #include "systemfixtures.h"
 
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -147,6 +150,35 @@ void answerPdfDialog(QWidget *widget, const QString &path)
     QTRY_VERIFY(!dialog->isVisible());
 }
 
+// The text pdftotext reads from the PDF, with its options; pages end in a
+// form feed.
+QString pdfText(const QByteArray &pdf, const QStringList &options)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        return {};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    QProcess extract;
+    extract.start(pdftotext, options + QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                                                   QStringLiteral("-")});
+    if (!extract.waitForFinished(30000) || extract.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(extract.readAllStandardOutput());
+}
+
+// A log of the day with those foods for dinner, none of them in the catalog.
+OverviewSheet unknownFoodsSheet(const DateRange &range, const QStringList &dinner)
+{
+    MealLog log;
+    log.m_dinner.ReplaceMealList(range.first.toString(QStringLiteral("yyyyMMdd")), dinner);
+    return overviewSheet(aggregate(log, FoodCatalog(), range), 2000);
+}
+
 } // namespace
 
 class TestOverviewWindow : public QObject
@@ -167,6 +199,7 @@ private slots:
     void chartHoldsTheLog_data();
     void chartHoldsTheLog();
     void tableRowsMarksAndNotes();
+    void manyUnknownFoodsLeaveTheTableItsRoom();
     void rangeSelector_data();
     void rangeSelector();
     void doubleClickMovesTheMainWindow_data();
@@ -179,6 +212,12 @@ private slots:
     void printPreviewShowsThePages();
     void pdfHoldsTheTitleAndTotals_data();
     void pdfHoldsTheTitleAndTotals();
+    void printedHeaderFitsItsCells_data();
+    void printedHeaderFitsItsCells();
+    void linesBreakOnlyBetweenPieces_data();
+    void linesBreakOnlyBetweenPieces();
+    void pdfPagesAreNumbered_data();
+    void pdfPagesAreNumbered();
     void pdfOnAFullDiskKeepsTheOldFile_data();
     void pdfOnAFullDiskKeepsTheOldFile();
 
@@ -542,6 +581,37 @@ void TestOverviewWindow::tableRowsMarksAndNotes()
     QVERIFY(!label("unknownFoodsLabel")->isVisible());
 }
 
+void TestOverviewWindow::manyUnknownFoodsLeaveTheTableItsRoom()
+{
+    // 120 names of a home cook's dishes, none in the catalog, on one day.
+    QStringList dishes;
+    for (int i = 1; i <= 120; ++i)
+        dishes.append(QStringLiteral("自家製のおかず その%1").arg(i));
+    MealLog log;
+    log.m_dinner.ReplaceMealList(QStringLiteral("20261214"), dishes);
+    const QString path = m_dir.filePath(QStringLiteral("homecooking.pmr"));
+    QVERIFY(writeLog(path, log));
+    QVERIFY(m_rig->commands.openPath(path));
+
+    OverviewWindow *window = openOverview();
+    QVERIFY(window);
+    // The table keeps at least half the pane it shares with the notes.
+    auto *rows = window->findChild<QAbstractItemView *>(QStringLiteral("overviewTable"));
+    QWidget *pane = rows;
+    while (pane->parentWidget() && !qobject_cast<QSplitter *>(pane->parentWidget()))
+        pane = pane->parentWidget();
+    QTRY_VERIFY2(rows->height() * 2 >= pane->height(),
+                 qPrintable(QStringLiteral("table %1 of %2").arg(rows->height()).arg(pane->height())));
+    auto *note = window->findChild<QLabel *>(QStringLiteral("unknownFoodsLabel"));
+    QVERIFY(note->text().endsWith(QStringLiteral("ほか 110 品")));
+    QCOMPARE(note->text().count(QStringLiteral("自家製のおかず")), 10);
+    // The whole list, for the mouse and for screen readers.
+    for (const QString &dish : dishes) {
+        QVERIFY2(note->toolTip().contains(dish + QStringLiteral(" ×1")), qPrintable(dish));
+        QVERIFY2(note->accessibleDescription().contains(dish + QStringLiteral(" ×1")), qPrintable(dish));
+    }
+}
+
 void TestOverviewWindow::rangeSelector_data()
 {
     QTest::addColumn<QString>("kind");
@@ -813,6 +883,146 @@ void TestOverviewWindow::pdfHoldsTheTitleAndTotals()
     QVERIFY2(text.contains(title), qPrintable(text));
     for (const QString &expected : texts)
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + text));
+}
+
+void TestOverviewWindow::printedHeaderFitsItsCells_data()
+{
+    QTest::addColumn<DateRange>("range");
+    QTest::newRow("days") << DateRange{QDate(2026, 12, 1), QDate(2026, 12, 31)};
+    QTest::newRow("months: per-day averages") << DateRange{QDate(2026, 1, 1), QDate(2026, 12, 31)};
+}
+
+void TestOverviewWindow::printedHeaderFitsItsCells()
+{
+    QFETCH(DateRange, range);
+    const OverviewSheet sheet = overviewSheet(aggregate(MealLog(), FoodCatalog(), range), 2000);
+    const PrintedHeader header = printedHeader(sheet.columns);
+    QCOMPARE(header.cells.size(), size_t(sheet.columns.size()));
+    double right = 0;
+    for (size_t column = 0; column < header.cells.size(); ++column) {
+        const PrintedHeaderCell &cell = header.cells[column];
+        const QString &text = sheet.columns[qsizetype(column)];
+        // Nothing left out, nothing cut inside a word, and every line fits.
+        QCOMPARE(cell.lines.join(u' '), text);
+        const QFontMetricsF metrics(cell.font);
+        for (const QString &line : cell.lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= cell.text.width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(line).arg(metrics.horizontalAdvance(line))
+                                    .arg(cell.text.width())));
+        QVERIFY2(metrics.lineSpacing() * cell.lines.size() <= cell.text.height(), qPrintable(text));
+        QVERIFY(cell.text.bottom() <= header.height);
+        // Side by side, in order.
+        QVERIFY(cell.text.left() >= right);
+        right = cell.text.right();
+    }
+
+    // Read back from the PDF, column by column: each cell's text whole
+    // inside its column (an A4 page, 15 mm margins, 680 units across).
+    const QByteArray pdf = overviewPdf(sheet);
+    const double pointsPerUnit = (210.0 - 2 * 15) / 25.4 * 72 / 680;
+    const double margin = 15 / 25.4 * 72;
+    for (size_t column = 0; column < header.cells.size(); ++column) {
+        const PrintedHeaderCell &cell = header.cells[column];
+        const QString inColumn = pdfText(
+            pdf, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                  QStringLiteral("-x"), QString::number(int(margin + cell.text.left() * pointsPerUnit)),
+                  QStringLiteral("-y"), QStringLiteral("0"), QStringLiteral("-W"),
+                  QString::number(int(cell.text.width() * pointsPerUnit)), QStringLiteral("-H"),
+                  QStringLiteral("842")});
+        if (inColumn.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        for (const QString &line : cell.lines)
+            QVERIFY2(inColumn.simplified().remove(u' ').contains(QString(line).remove(u' ')),
+                     qPrintable(line + QStringLiteral(" in:\n") + inColumn));
+    }
+}
+
+void TestOverviewWindow::linesBreakOnlyBetweenPieces_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<double>("width"); // in widths of "あ"
+
+    QTest::newRow("names with blanks")
+        << QStringList{QStringLiteral("未登録: "), QStringLiteral("Green Tea Latte ×2、"),
+                       QStringLiteral("おばあちゃんの 煮物 ×1、"), QStringLiteral("Caesar salad ×1、"),
+                       QStringLiteral("A B C D ×1")}
+        << 12.0;
+    QTest::newRow("a name longer than a line")
+        << QStringList{QStringLiteral("未登録: "), QStringLiteral("納豆 ×1、"),
+                       QStringLiteral("とても長い名前の手作りのお弁当のおかずの盛り合わせ ×3、"),
+                       QStringLiteral("みかん ×1")}
+        << 10.0;
+    QTest::newRow("everything on one line")
+        << QStringList{QStringLiteral("未登録: "), QStringLiteral("納豆 ×1")} << 40.0;
+}
+
+void TestOverviewWindow::linesBreakOnlyBetweenPieces()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(double, width);
+    const QFontMetricsF metrics(QApplication::font());
+    width *= metrics.horizontalAdvance(QStringLiteral("あ"));
+    const QStringList lines = fittedLines(pieces, metrics, width);
+
+    // Nothing lost: the lines hold the pieces in order.
+    QCOMPARE(lines.join(QString()).remove(u' '), pieces.join(QString()).remove(u' '));
+    for (const QString &line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+    // A piece that fits a line is on one line.
+    for (const QString &piece : pieces) {
+        if (metrics.horizontalAdvance(piece.trimmed()) > width)
+            continue;
+        QVERIFY2(std::ranges::any_of(lines, [&](const QString &line) { return line.contains(piece.trimmed()); }),
+                 qPrintable(piece + QStringLiteral(" split in:\n") + lines.join(u'\n')));
+    }
+}
+
+void TestOverviewWindow::pdfPagesAreNumbered_data()
+{
+    QTest::addColumn<DateRange>("range");
+    QTest::addColumn<int>("unknownFoods");
+    QTest::addColumn<int>("leastPages");
+
+    QTest::newRow("a week: one page") << DateRange{QDate(2026, 12, 13), QDate(2026, 12, 19)} << 0 << 1;
+    QTest::newRow("two months of days: the table goes on")
+        << DateRange{QDate(2026, 11, 1), QDate(2026, 12, 31)} << 0 << 2;
+    QTest::newRow("many unknown foods: the note goes on")
+        << DateRange{QDate(2026, 11, 1), QDate(2026, 12, 31)} << 400 << 3;
+}
+
+void TestOverviewWindow::pdfPagesAreNumbered()
+{
+    QFETCH(DateRange, range);
+    QFETCH(int, unknownFoods);
+    QFETCH(int, leastPages);
+    QStringList dinner;
+    for (int i = 1; i <= unknownFoods; ++i)
+        dinner.append(QStringLiteral("Home made dish %1 おばあちゃんの煮物").arg(i));
+    const OverviewSheet sheet = unknownFoodsSheet(range, dinner);
+    const QString text = pdfText(overviewPdf(sheet), {QStringLiteral("-layout")});
+    if (text.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+
+    QStringList shown = text.split(u'\f');
+    if (shown.constLast().trimmed().isEmpty())
+        shown.removeLast();
+    const int pages = int(shown.size());
+    QVERIFY(pages >= leastPages);
+    for (int page = 1; page <= pages; ++page) {
+        const QString &onPage = shown[page - 1];
+        // The title on every page: large on the first, then at the top; the
+        // number at the foot.
+        QVERIFY2(onPage.trimmed().startsWith(QStringLiteral("集計 ") + sheet.title), qPrintable(onPage));
+        const QString foot = onPage.trimmed().section(u'\n', -1);
+        QCOMPARE(foot.simplified().remove(u' '), QStringLiteral("%1/%2").arg(page).arg(pages));
+    }
+    // Every unknown food's name whole on a line.
+    const QStringList lines = text.split(u'\n');
+    for (const QString &dish : dinner) {
+        const QString entry = dish + QStringLiteral(" ×1");
+        QVERIFY2(std::ranges::any_of(lines, [&](const QString &line) { return line.contains(entry); }),
+                 qPrintable(entry));
+    }
 }
 
 void TestOverviewWindow::pdfOnAFullDiskKeepsTheOldFile_data()
