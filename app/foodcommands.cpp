@@ -35,6 +35,8 @@ void FoodCommands::editFoods()
         return;
     FoodEditorDialog dialog(std::move(*editor), m_document.log(), installedCatalogDir(),
                             userCatalogDir(), m_dialogParent);
+    // The log can be read again from disk while the dialog is open.
+    connect(&m_document, &CPomariDoc::contentsChanged, &dialog, &FoodEditorDialog::countLogFoods);
     if (dialog.exec() != QDialog::Accepted || dialog.savedDir().isEmpty())
         return;
     if (const QList<DayChange> changes = foodRenameChanges(m_document.log(), dialog.logRenames());

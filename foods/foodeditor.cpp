@@ -1,10 +1,15 @@
 #include "foodeditor.h"
 
+#include "calendarcursor.h"
 #include "foodsearch.h"
 #include "readablefile.h"
 #include "recordeddays.h"
 
 #include <QDir>
+#include <QHash>
+
+#include <algorithm>
+#include <iterator>
 
 std::optional<FoodEditor> FoodEditor::read(const QString &dir, QString *failedPath)
 {
@@ -136,15 +141,49 @@ FoodEditor::SaveResult FoodEditor::save(const QString &installedDir, const QStri
     return {target.dir, saveCatalog(m_dir, target, changedContents())};
 }
 
-std::vector<UnknownFood> FoodEditor::unknownFoods(const MealLog &log, QStringView query) const
+std::vector<UnknownFood> FoodEditor::unknownFoods(const std::vector<EatenFood> &eaten) const
 {
-    const QList<QDate> dates = recordedDates(log);
-    if (dates.isEmpty())
-        return {};
-    std::vector<UnknownFood> foods =
-        aggregate(log, editedCatalog(), DateRange{dates.constFirst(), dates.constLast()}).unknownFoods;
+    const FoodCatalog catalog = editedCatalog();
+    std::vector<UnknownFood> unknown;
+    std::copy_if(eaten.begin(), eaten.end(), std::back_inserter(unknown),
+                 [&catalog](const EatenFood &food) { return !catalog.findFood(food.name); });
+    return unknown;
+}
+
+std::vector<EatenFood> eatenFoods(const MealLog &log)
+{
+    QHash<QString, int> counts;
+    for (const Meal meal : kMeals) {
+        const MealTable &table = log.table(meal);
+        // By the table's numbers for its names: a hash of each item's text
+        // would cost more than the whole count.
+        std::vector<int> byId(size_t(table.nameCount()), 0);
+        for (const MealTable::EntryRef entry : table) {
+            if (!CalendarCursor::dateOfKey(entry.key))
+                continue;
+            const uint32_t *ids = entry.items.ids();
+            for (qsizetype i = 0; i < entry.items.size(); ++i)
+                ++byId[ids[i]];
+        }
+        for (size_t id = 0; id < byId.size(); ++id) {
+            if (byId[id] > 0)
+                counts[table.nameAt(uint32_t(id))] += byId[id];
+        }
+    }
+    std::vector<EatenFood> foods;
+    foods.reserve(size_t(counts.size()));
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        foods.push_back({it.key(), it.value()});
+    std::sort(foods.begin(), foods.end(), [](const EatenFood &a, const EatenFood &b) {
+        return a.count != b.count ? a.count > b.count : a.name < b.name;
+    });
+    return foods;
+}
+
+std::vector<EatenFood> foodsMatching(std::vector<EatenFood> foods, QStringView query)
+{
     const QString normalised = normaliseForSearch(query);
-    std::erase_if(foods, [&normalised](const UnknownFood &food) { return !matchesFood(normalised, food.name); });
+    std::erase_if(foods, [&normalised](const EatenFood &food) { return !matchesFood(normalised, food.name); });
     return foods;
 }
 

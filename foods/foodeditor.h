@@ -18,6 +18,16 @@
 // "鮭の塩焼き（1切れ）は 4 日分の記録で使われています。"
 QString foodUseSentence(const QString &name, qsizetype days);
 
+// A name of the log and how often it was eaten.
+using EatenFood = UnknownFood;
+
+// Every food of log with how often it was eaten over all its days: most
+// eaten first, then by name. This reads the whole log, so the editor
+// counts once and keeps the result while the log stays the same.
+std::vector<EatenFood> eatenFoods(const MealLog &log);
+// The foods whose name holds query, as the quick add finds them, in order.
+std::vector<EatenFood> foodsMatching(std::vector<EatenFood> foods, QStringView query);
+
 // The food editor's lists: the four catalog files of one folder as they are
 // on disk, and the user's changes to them until they are saved. Every
 // change goes through checkFood first; the widgets only show these lists.
@@ -61,10 +71,9 @@ public:
     std::array<std::optional<QByteArray>, kCategoryCount> changedContents() const;
     // The catalog the edited lists make, as the program will read it.
     FoodCatalog editedCatalog() const;
-    // The foods of log the edited lists do not know whose name holds query,
-    // with how often they were eaten over all its days: most eaten first,
-    // then by name.
-    std::vector<UnknownFood> unknownFoods(const MealLog &log, QStringView query = {}) const;
+    // The foods of eaten (see eatenFoods) the edited lists do not know, in
+    // the same order.
+    std::vector<UnknownFood> unknownFoods(const std::vector<EatenFood> &eaten) const;
 
     // Writes the changed files where catalogTarget puts them; the folder
     // saved into, or why not. Nothing changes here on a failure.

@@ -187,8 +187,13 @@ FoodEditorDialog::FoodEditorDialog(FoodEditor editor, const MealLog &log,
     unknownLayout->addWidget(unknownNote);
     unknownLayout->addWidget(m_unknownTable);
     m_tabs->addTab(unknownPage, QStringLiteral("未登録"));
-    fillUnknown();
-    connect(m_tabs, &QTabWidget::currentChanged, this, &FoodEditorDialog::updateButtons);
+    countLogFoods();
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (const int category = currentCategory();
+            category >= 0 && m_filteredBy[size_t(category)] != m_filter->text())
+            applyFilter(category);
+        updateButtons();
+    });
 
     const auto button = [this](const QString &text, const char *name) {
         auto *pushButton = new QPushButton(text, this);
@@ -230,9 +235,11 @@ FoodEditorDialog::FoodEditorDialog(FoodEditor editor, const MealLog &log,
     layout->addLayout(middle, 1);
     layout->addWidget(buttons);
 
+    // The other tabs follow the filter when they are shown: refiltering
+    // all of a large catalog would make typing wait.
     connect(m_filter, &QLineEdit::textChanged, this, [this] {
-        for (int category = 0; category < FoodEditor::kCategoryCount; ++category)
-            fillTable(category);
+        if (const int category = currentCategory(); category >= 0)
+            applyFilter(category);
         fillUnknown();
     });
     updateButtons();
@@ -257,22 +264,51 @@ void FoodEditorDialog::fillTable(int category, qsizetype selectRow)
     QTableWidget *table = m_tables[size_t(category)];
     const QSignalBlocker blocker(table);
     const QList<CatalogFood> &foods = m_editor.foods(category);
-    const QList<qsizetype> rows = m_editor.matching(category, m_filter->text());
     table->clearContents();
-    table->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const CatalogFood &food = foods[rows[i]];
-        table->setItem(i, 0, cell(food.name, rows[i]));
-        table->setItem(i, 1, cell(food.calorieText, rows[i], Qt::AlignRight));
+    table->setRowCount(int(foods.size()));
+    for (int row = 0; row < foods.size(); ++row) {
+        const CatalogFood &food = foods[row];
+        table->setItem(row, 0, cell(food.name, row));
+        table->setItem(row, 1, cell(food.calorieText, row, Qt::AlignRight));
         const NutrientTexts texts = nutrientTexts(food.nutrients);
         for (int column = 0; column < int(texts.size()); ++column)
-            table->setItem(i, 2 + column, cell(texts[size_t(column)], rows[i], Qt::AlignRight));
-        if (rows[i] == selectRow)
-            table->selectRow(i);
+            table->setItem(row, 2 + column, cell(texts[size_t(column)], row, Qt::AlignRight));
     }
-    if (selectRow >= 0 && !table->selectedItems().isEmpty())
-        table->scrollToItem(table->selectedItems().constFirst());
+    applyFilter(category);
+    if (selectRow >= 0 && !table->isRowHidden(int(selectRow))) {
+        table->selectRow(int(selectRow));
+        table->scrollToItem(table->item(int(selectRow), 0));
+    }
     updateButtons();
+}
+
+void FoodEditorDialog::applyFilter(int category)
+{
+    QTableWidget *table = m_tables[size_t(category)];
+    const QSignalBlocker blocker(table);
+    // A selection among hidden rows would be edited unseen.
+    table->clearSelection();
+    std::vector<bool> shown(size_t(table->rowCount()), false);
+    for (const qsizetype row : m_editor.matching(category, m_filter->text()))
+        shown[size_t(row)] = true;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->isRowHidden(row) == shown[size_t(row)])
+            table->setRowHidden(row, !shown[size_t(row)]);
+    }
+    m_filteredBy[size_t(category)] = m_filter->text();
+    updateButtons();
+}
+
+void FoodEditorDialog::countLogFoods()
+{
+    m_eatenFoods = eatenFoods(m_log);
+    refreshUnknown();
+}
+
+void FoodEditorDialog::refreshUnknown()
+{
+    m_unknownFoods = m_editor.unknownFoods(m_eatenFoods);
+    fillUnknown();
 }
 
 void FoodEditorDialog::fillUnknown()
@@ -280,7 +316,7 @@ void FoodEditorDialog::fillUnknown()
     const QSignalBlocker blocker(m_unknownTable);
     m_unknownTable->clearContents();
     m_unknownTable->setRowCount(0);
-    for (const UnknownFood &food : m_editor.unknownFoods(m_log, m_filter->text())) {
+    for (const UnknownFood &food : foodsMatching(m_unknownFoods, m_filter->text())) {
         const int row = m_unknownTable->rowCount();
         m_unknownTable->insertRow(row);
         m_unknownTable->setItem(row, 0, cell(food.name, row));
@@ -348,7 +384,7 @@ void FoodEditorDialog::addFood()
     if (!askFood(QStringLiteral("食品の追加"), category, name, calorieText, nutrients, -1, true))
         return;
     const qsizetype row = m_editor.add(category, name, calorieText, nutrients);
-    fillUnknown();
+    refreshUnknown();
     if (!fromLog)
         m_tabs->setCurrentIndex(category);
     fillTable(category, row);
@@ -376,7 +412,7 @@ void FoodEditorDialog::editFood()
                                       + QStringLiteral("カロリーを変えると、それらの日の過去の合計も変わります。"));
         }
     }
-    fillUnknown();
+    refreshUnknown();
 }
 
 QString FoodEditorDialog::nameInLog(const QString &name) const
@@ -419,7 +455,7 @@ void FoodEditorDialog::removeFood()
     }
     m_editor.remove(category, row);
     fillTable(category, std::min(row, m_editor.foods(category).size() - 1));
-    fillUnknown();
+    refreshUnknown();
 }
 
 void FoodEditorDialog::moveFood(int step)

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <array>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -37,12 +38,18 @@ public:
     const QList<FoodRename> &logRenames() const { return m_logRenames; }
 
     void accept() override;
+    // Counts the log's foods again, after the log changed.
+    void countLogFoods();
 
 private:
     int currentCategory() const;
     // The selected food's row in the current category's list, or -1.
     qsizetype selectedRow() const;
     void fillTable(int category, qsizetype selectRow = -1);
+    // Hides the rows of category the filter leaves out.
+    void applyFilter(int category);
+    // After the lists changed: which of the log's foods they know.
+    void refreshUnknown();
     void fillUnknown();
     void updateButtons();
     // Asks for a food in the small dialog until its checks pass; false
@@ -67,6 +74,11 @@ private:
     QString m_userDir;
     QString m_savedDir;
     QList<FoodRename> m_logRenames;
+    // Kept, so that a keystroke in the filter does not read the whole log.
+    std::vector<EatenFood> m_eatenFoods;
+    std::vector<UnknownFood> m_unknownFoods;
+    // The filter text each category's rows were last shown for.
+    std::array<QString, FoodEditor::kCategoryCount> m_filteredBy;
     // Whether the note that past totals follow a changed figure was shown.
     bool m_totalsNoted = false;
 

@@ -173,14 +173,15 @@ TEST_F(FoodEditorTest, UnknownFoodsOfTheLogWithTheirCounts)
                                  {u"20261202"_s, {u"手作りカレー"_s, u"抹茶ラテ"_s}}},
                                 {{u"20261201"_s, {u"手作りカレー"_s}}, {u"not a date"_s, {u"謎"_s}}},
                                 {{u"20271231"_s, {u"抹茶ラテ"_s, u"ケーキ"_s}}});
-    const auto unknown = m_editor.unknownFoods(log);
+    const std::vector<EatenFood> eaten = eatenFoods(log);
+    const auto unknown = m_editor.unknownFoods(eaten);
     EXPECT_EQ(unknown, (std::vector<UnknownFood>{{u"手作りカレー"_s, 3}, {u"抹茶ラテ"_s, 2}, {u"ケーキ"_s, 1}}));
-    EXPECT_EQ(m_editor.unknownFoods(log, u"ﾗﾃ"_s), (std::vector<UnknownFood>{{u"抹茶ラテ"_s, 2}}));
+    EXPECT_EQ(foodsMatching(unknown, u"ﾗﾃ"_s), (std::vector<UnknownFood>{{u"抹茶ラテ"_s, 2}}));
 
     // Taken into a list, a food is known at once.
     m_editor.add(1, u"手作りカレー"_s, u"650"_s);
-    EXPECT_EQ(m_editor.unknownFoods(log), (std::vector<UnknownFood>{{u"抹茶ラテ"_s, 2}, {u"ケーキ"_s, 1}}));
-    EXPECT_TRUE(m_editor.unknownFoods(MealLog()).empty());
+    EXPECT_EQ(m_editor.unknownFoods(eaten), (std::vector<UnknownFood>{{u"抹茶ラテ"_s, 2}, {u"ケーキ"_s, 1}}));
+    EXPECT_TRUE(m_editor.unknownFoods(eatenFoods(MealLog())).empty());
 }
 
 TEST_F(FoodEditorTest, SaveWritesTheFolderInUseAndReadsBack)

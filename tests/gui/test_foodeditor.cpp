@@ -72,11 +72,14 @@ T *child(QWidget *parent, const char *name)
     return found;
 }
 
+// The texts of a column's rows the filter shows.
 QStringList column(QTableWidget *table, int column)
 {
     QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts.append(table->item(row, column)->text());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->isRowHidden(row))
+            texts.append(table->item(row, column)->text());
+    }
     return texts;
 }
 
@@ -159,6 +162,7 @@ private slots:
     void failedSaveKeepsFilesAndEdits_data();
     void failedSaveKeepsFilesAndEdits();
     void unknownTabListsTheLogsFoods();
+    void unknownTabFollowsTheLogAndTheLists();
     void renamingAFoodTheLogUses_data();
     void renamingAFoodTheLogUses();
     void removingAFoodTheLogUses_data();
@@ -542,6 +546,37 @@ void TestFoodEditor::unknownTabListsTheLogsFoods()
     QCOMPARE(m_rig->viewEntries("breakfastList").value(1), QStringLiteral("手作りカレー(650kcal)"));
     QVERIFY(!overview->sheet().unknownFoods.contains(QStringLiteral("手作りカレー")));
     QVERIFY(overview->sheet().unknownFoods.contains(QStringLiteral("抹茶ラテ")));
+}
+
+// The log's foods are counted once per opening, so 未登録 must follow both
+// a log changed meanwhile (read again from disk) and the edited lists, with
+// the filter still applied.
+void TestFoodEditor::unknownTabFollowsTheLogAndTheLists()
+{
+    runEditor([this](QWidget *editor) {
+        child<QTabWidget>(editor, "categoryTabs")->setCurrentIndex(4);
+        auto *unknown = child<QTableWidget>(editor, "unknownTable");
+        QCOMPARE(column(unknown, 0), (QStringList{QStringLiteral("手作りカレー"), QStringLiteral("抹茶ラテ")}));
+        typeText(child<QLineEdit>(editor, "filterEdit"), QStringLiteral("ﾗﾃ"));
+        QCOMPARE(column(unknown, 0), QStringList{QStringLiteral("抹茶ラテ")});
+
+        DayEntries day;
+        day[Meal::Lunch] = ItemList{QStringLiteral("ほうじ茶ラテ"), QStringLiteral("抹茶ラテ")};
+        m_rig->document.replaceDay(CalendarCursor(kDay.addDays(1)).GetDateKey(), day);
+        QCOMPARE(column(unknown, 0), (QStringList{QStringLiteral("抹茶ラテ"), QStringLiteral("ほうじ茶ラテ")}));
+        QCOMPARE(column(unknown, 1), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
+
+        // A food the log uses, removed from its list, is no longer known.
+        retype(child<QLineEdit>(editor, "filterEdit"), QStringLiteral("ぱん"));
+        child<QTabWidget>(editor, "categoryTabs")->setCurrentIndex(0);
+        clickTableRow(child<QTableWidget>(editor, "foodTable0"), QStringLiteral("パン"));
+        Prompts::setNextAnswers({QMessageBox::Yes});
+        click(editor, "removeButton");
+        QCOMPARE(namesOf(Prompts::takeQuestions()), QStringList{QStringLiteral("removeUsedFoodBox")});
+        QCOMPARE(column(unknown, 0), QStringList{QStringLiteral("パン")});
+        QCOMPARE(column(unknown, 1), QStringList{QStringLiteral("2")});
+        click(editor, "cancelButton");
+    });
 }
 
 QTEST_MAIN(TestFoodEditor)
