@@ -57,15 +57,14 @@ using benchstats::Sample;
     std::exit(3);
 }
 
-// What one child process took: wall time from its start to its end, its
-// CPU time (user and system, all threads) and its peak resident memory.
-struct ChildRun
+std::string text(const QString &s)
 {
-    Sample sample;
-    long maxRssKb = 0;
-};
+    return QFile::encodeName(s).toStdString();
+}
 
-ChildRun runChild(const std::vector<std::string> &arguments, const char *output = "/dev/null")
+// What one child process took: wall time from its start to its end and
+// its CPU time (user and system, all threads).
+Sample runChild(const std::vector<std::string> &arguments, const char *output = "/dev/null")
 {
     std::vector<char *> argv;
     for (const std::string &argument : arguments)
@@ -84,14 +83,30 @@ ChildRun runChild(const std::vector<std::string> &arguments, const char *output 
     rusage usage{};
     if (::wait4(child, &status, 0, &usage) != child)
         die("cannot wait for", QString::fromStdString(arguments[0]));
-    ChildRun run;
-    run.sample.wall = benchstats::secondsSince(start);
+    Sample run;
+    run.wall = benchstats::secondsSince(start);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         die("failed:", QString::fromStdString(arguments[0] + " " + arguments[1]));
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    run.sample.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.maxRssKb = usage.ru_maxrss;
+    run.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return run;
+}
+
+// The peak resident memory of a run, in KiB. A child's own peak would count
+// this process's memory too (the kernel keeps the peak of the memory the
+// child had before its exec, which was this process's), so the run is
+// started by /usr/bin/time, whose small process starts the program.
+double peakMemoryKb(const std::vector<std::string> &arguments, const QString &root,
+                    const char *output)
+{
+    const std::string report = text(root + QStringLiteral("/peak.txt"));
+    std::vector<std::string> timed{"/usr/bin/time", "-f", "%M", "-o", report};
+    timed.insert(timed.end(), arguments.begin(), arguments.end());
+    runChild(timed, output);
+    QFile file(QString::fromStdString(report));
+    if (!file.open(QIODevice::ReadOnly))
+        die("cannot read", file.fileName());
+    return file.readAll().trimmed().toDouble();
 }
 
 // The child side of the baseline: reads and checks the whole file as the
@@ -110,11 +125,6 @@ void writeLog(const QString &path, int days, const centurylog::CatalogFoods &foo
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !writeRecords(out, log).ok())
         die("cannot write", path);
-}
-
-std::string text(const QString &s)
-{
-    return QFile::encodeName(s).toStdString();
 }
 
 void printSides(const char *title, const std::vector<std::pair<const char *, std::vector<Sample>>> &sides)
@@ -148,7 +158,7 @@ void benchDay(const QString &root, const std::string &pomari, const std::string 
         {pomari, "--day", day, "--catalog", catalog},
     };
     const std::vector<std::vector<Sample>> samples = benchstats::interleave(
-        reps, commands.size(), [&](size_t side) { return runChild(commands[side]).sample; });
+        reps, commands.size(), [&](size_t side) { return runChild(commands[side]); });
     printSides("--day on the 1,000-year log (whole processes)",
                {{"pomari --day DATE LOG", samples[0]},
                 {"checking read of LOG that keeps nothing", samples[1]},
@@ -209,8 +219,8 @@ void benchCsv(const QString &root, const std::string &pomari, int reps,
         };
         std::vector<double> exportKb, dayKb;
         for (int r = 0; r < reps; ++r) {
-            exportKb.push_back(double(runChild(commands[0], text(exported).c_str()).maxRssKb));
-            dayKb.push_back(double(runChild(commands[1]).maxRssKb));
+            exportKb.push_back(peakMemoryKb(commands[0], root, text(exported).c_str()));
+            dayKb.push_back(peakMemoryKb(commands[1], root, "/dev/null"));
         }
         std::printf("  %6d days, log %5.1f MB, CSV %5.1f MB: --export-csv %6.1f MB, "
                     "--day of the same log %6.1f MB\n",
