@@ -1,23 +1,28 @@
 // Engine benchmark for Pomari.
 //
 // Builds, in a temporary folder, a 100-year meal log (36,525 days from
-// 2000-01-01, three meals a day, three items per meal from a 120-name
-// catalog) and a large four-file food catalog, then measures each engine
+// 2000-01-01, three meals a day, three items per meal from the shipped
+// catalog, so that names are as long as a real log's) and a large four-file
+// food catalog, then measures each engine
 // operation against a raw-I/O baseline taken in the same run:
 //
 //   1. open   CPomariDoc::OnOpenDocument   vs  reading the file's bytes raw
-//   2. save   CPomariDoc::OnSaveDocument   vs  raw write + fdatasync + rename,
+//   2. save   CPomariDoc::OnSaveDocument   vs  raw write + fsync + rename +
+//             fsync of the folder (the durability the save promises),
 //             with backups on (a folder on the same disk, so a second name
 //             of the replaced file, and the retention rule on ten backups),
 //             the save without backups timed alongside as the figure before
 //   3. memory heap held by the loaded log  vs  the file's size
-//   4. ComposeDaySummary for a day in the middle of the century
+//   4. ComposeDaySummary for a day in the middle of the century  vs  copying
+//             the day's three lists out of the tables
 //   5. FoodCatalog::LoadFoodCatalog on 4 files of 2,500 lines with nutrients
 //
 // Google Benchmark runs the registered pairs first; then every pair is timed
 // again by hand, interleaved (the order of the sides rotates every round)
 // so that load from other processes hits both sides alike, and a summary
-// table gives medians and ratios. Usage:
+// table gives medians and ratios. Every time is the whole process's CPU
+// beside the wall clock, and the load average is printed before and after.
+// Usage:
 //
 //   engine_bench [--quick] [--reps N] [--no-gbench] [--keep DIR]
 //                [--only LIST] [--benchmark_... flags of Google Benchmark]
@@ -48,6 +53,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -76,7 +82,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchstats::Clock;
+using benchstats::formatSeconds;
+using benchstats::secondsSince;
 
 using namespace centurylog;
 using benchstats::median;
@@ -89,39 +97,25 @@ constexpr int kBulkLinesPerFile = 2500;
     std::exit(3);
 }
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // Wall time is what the figures report; the process's CPU time of the last
 // timed step is kept beside it, as a check when other processes load the
 // machine (for I/O-bound steps it leaves out the waiting, so it is lower).
 // The whole process's, so that work a step hands to other threads counts.
 double g_lastCpuSeconds = 0;
 
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 class Stopwatch
 {
 public:
-    Stopwatch() : m_cpu(processCpuSeconds()), m_wall(Clock::now()) {}
     // Wall seconds since construction; the CPU seconds go to g_lastCpuSeconds.
     double stop()
     {
-        const double wall = secondsSince(m_wall);
-        g_lastCpuSeconds = processCpuSeconds() - m_cpu;
-        return wall;
+        const benchstats::Sample sample = m_watch.stop();
+        g_lastCpuSeconds = sample.cpu;
+        return sample.wall;
     }
 
 private:
-    double m_cpu;
-    Clock::time_point m_wall;
+    benchstats::Stopwatch m_watch;
 };
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -140,6 +134,56 @@ void writeCatalogFiles(const QString &dir, const CatalogFoods &foods)
             text += (food.name + u':' + food.kcal + centurylog::nutrientFields(food) + u'\n').toUtf8();
         writeFile(dir + u'/' + FoodCatalog::fileNames()[size_t(c)], text);
     }
+}
+
+// The bulk catalog's names are made from 15 base foods per category.
+struct BaseFood
+{
+    const char16_t *name;
+    int kcal;
+};
+
+struct CategoryBase
+{
+    std::array<BaseFood, 15> foods;
+    const char16_t *variantSuffix;
+    double variantFactor;
+};
+
+const std::array<CategoryBase, FoodCatalog::kCategoryCount> &categoryBases()
+{
+    static const std::array<CategoryBase, FoodCatalog::kCategoryCount> bases = {{
+        // 主食
+        {{{{u"ごはん（茶碗1杯）", 252}, {u"玄米ごはん", 248}, {u"おかゆ", 142},
+           {u"おにぎり（鮭）", 190}, {u"おにぎり（梅）", 170}, {u"食パン（6枚切り）", 158},
+           {u"バターロール", 95}, {u"クロワッサン", 179}, {u"かけうどん", 300},
+           {u"きつねうどん", 390}, {u"ざるそば", 300}, {u"醤油ラーメン", 450},
+           {u"焼きそば", 550}, {u"カレーライス", 750}, {u"親子丼", 700}}},
+         u"（大盛り）", 1.5},
+        // 主菜
+        {{{{u"鮭の塩焼き", 130}, {u"さばの味噌煮", 250}, {u"さんまの塩焼き", 300},
+           {u"ぶりの照り焼き", 280}, {u"鶏の唐揚げ", 300}, {u"豚の生姜焼き", 330},
+           {u"ハンバーグ", 450}, {u"とんかつ", 480}, {u"肉じゃが", 250},
+           {u"麻婆豆腐", 300}, {u"焼き餃子（6個）", 350}, {u"天ぷら盛り合わせ", 450},
+           {u"すき焼き", 600}, {u"筑前煮", 200}, {u"だし巻き卵", 120}}},
+         u"（ハーフ）", 0.5},
+        // 副菜
+        {{{{u"ほうれん草のおひたし", 20}, {u"小松菜のおひたし", 15},
+           {u"いんげんのごま和え", 55}, {u"きんぴらごぼう", 90}, {u"ひじきの煮物", 80},
+           {u"切り干し大根の煮物", 70}, {u"ポテトサラダ", 160}, {u"冷奴", 80},
+           {u"納豆（1パック）", 100}, {u"きゅうりの浅漬け", 15}, {u"白菜の漬物", 10},
+           {u"かぼちゃの煮物", 120}, {u"卯の花", 90}, {u"茶碗蒸し", 80},
+           {u"野菜サラダ", 30}}},
+         u"（小鉢）", 0.6},
+        // 汁物
+        {{{{u"わかめの味噌汁", 30}, {u"豆腐の味噌汁", 50}, {u"なめこの味噌汁", 30},
+           {u"しじみの味噌汁", 35}, {u"豚汁", 110}, {u"けんちん汁", 80},
+           {u"かきたま汁", 60}, {u"お吸い物", 10}, {u"コーンスープ", 90},
+           {u"ミネストローネ", 100}, {u"クラムチャウダー", 150}, {u"中華スープ", 30},
+           {u"粕汁", 120}, {u"すまし汁", 15}, {u"卵スープ", 60}}},
+         u"（具だくさん）", 1.4},
+    }};
+    return bases;
 }
 
 // 2,500 lines per file: prefix x base food x suffix names with their
@@ -330,13 +374,13 @@ struct Fixture
     QString savePath;         // engine save target
     QString rawSavePath;      // raw save target (its temporary beside it)
     QString backupRoot;       // where the saves with backups keep them
-    QString catalogDir;       // the 120-name catalog
+    QString catalogDir;       // the shipped catalog's foods
     QString bulkCatalogDir;   // 4 x 2,500 lines
     QByteArray logBytes;      // the log file's bytes
     qint64 logSize = 0;
     BulkCatalogInfo bulkInfo;
     std::unique_ptr<CPomariDoc> doc;   // the log as read back (quick: as generated)
-    FoodCatalog catalog;               // the 120 names
+    FoodCatalog catalog;               // the shipped catalog's foods
     CalendarCursor middleDay{QDate(2000, 1, 1)};
     std::vector<char> readBuffer;      // preallocated, touched once
     double generateSeconds = 0;
@@ -397,6 +441,17 @@ double timeReadPrealloc(const QString &path, std::vector<char> &buffer, qint64 e
     return seconds;
 }
 
+// Baseline for the steps in memory: a copy of the log's bytes, which any
+// pass over them at least does.
+double timeCopyBytes(const QByteArray &bytes)
+{
+    Stopwatch start;
+    QByteArray copy(bytes.constData(), bytes.size());
+    const double seconds = start.stop();
+    benchmark::DoNotOptimize(copy.constData());
+    return seconds;
+}
+
 // Sub-step: parse only, from the bytes already in memory.
 double timeParseFromMemory(const QByteArray &bytes)
 {
@@ -424,8 +479,8 @@ double timeEngineSave(CPomariDoc &doc, const QString &path, const QString &backu
 }
 
 // Baseline: the same bytes, the same durability as the engine's save --
-// a new file in the target's folder, written, fdatasync'ed (which is what
-// QSaveFile::commit calls on Linux), closed and renamed over the target.
+// a new file in the target's folder, written, fsync'ed, closed, renamed
+// over the target, and the folder fsync'ed so that the rename survives.
 double timeRawSave(const QByteArray &bytes, const QString &path, bool sync, bool rename)
 {
     const QByteArray target = QFile::encodeName(path);
@@ -441,12 +496,19 @@ double timeRawSave(const QByteArray &bytes, const QString &path, bool sync, bool
             die("cannot write", path);
         done += put;
     }
-    if (sync && ::fdatasync(fd) != 0)
-        die("fdatasync failed", path);
+    if (sync && ::fsync(fd) != 0)
+        die("fsync failed", path);
     if (::close(fd) != 0)
         die("close failed", path);
     if (rename && ::rename(temp.constData(), target.constData()) != 0)
         die("rename failed", path);
+    if (sync) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || ::fsync(dir) != 0)
+            die("folder fsync failed", path);
+        ::close(dir);
+    }
     const double seconds = start.stop();
     if (!rename)
         ::unlink(temp.constData());
@@ -476,6 +538,24 @@ double timeComposePerCall(Fixture &f, int calls)
     for (int i = 0; i < calls; ++i) {
         DaySummary summary = ComposeDaySummary(f.middleDay, f.doc->log(), f.catalog);
         benchmark::DoNotOptimize(summary);
+    }
+    const double seconds = start.stop() / calls;
+    g_lastCpuSeconds /= calls;
+    return seconds;
+}
+
+// Baseline for the day: its three lists copied out of the tables, the
+// least any view of a day does, per call over a batch.
+double timeDayListsPerCall(Fixture &f, int calls)
+{
+    const QString key = f.middleDay.GetDateKey();
+    Stopwatch start;
+    for (int i = 0; i < calls; ++i) {
+        for (const Meal meal : kMeals) {
+            const std::optional<MealTable::Items> items = f.doc->log().table(meal).FindMealList(key);
+            ItemList list = items ? items->toList() : ItemList();
+            benchmark::DoNotOptimize(list);
+        }
     }
     const double seconds = start.stop() / calls;
     g_lastCpuSeconds /= calls;
@@ -568,7 +648,7 @@ void BM_Save_EngineWithBackups(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * g_fixture->logSize);
 }
 
-void BM_Save_BaselineWriteFdatasyncRename(benchmark::State &state)
+void BM_Save_BaselineWriteFsyncRename(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(
@@ -616,8 +696,8 @@ void registerBenchmarks()
         ->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("save/engine_OnSaveDocument_with_backups", BM_Save_EngineWithBackups)
         ->Unit(kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("save/baseline_write_fdatasync_rename",
-                                 BM_Save_BaselineWriteFdatasyncRename)
+    benchmark::RegisterBenchmark("save/baseline_write_fsync_rename_fsync_folder",
+                                 BM_Save_BaselineWriteFsyncRename)
         ->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("day/ComposeDaySummary", BM_ComposeDaySummary)
         ->Unit(kMicrosecond);
@@ -641,7 +721,7 @@ void buildFixture(Fixture &f, const QString &root, bool verifyRoundTrip)
     f.savePath = f.saveDir + QStringLiteral("/engine.pmr");
     f.rawSavePath = f.saveDir + QStringLiteral("/raw.pmr");
     f.backupRoot = root + QStringLiteral("/backups");
-    f.catalogDir = root + QStringLiteral("/catalog120");
+    f.catalogDir = root + QStringLiteral("/catalog");
     f.bulkCatalogDir = root + QStringLiteral("/catalog10000");
     QDir().mkpath(f.saveDir);
 
@@ -679,9 +759,7 @@ void buildFixture(Fixture &f, const QString &root, bool verifyRoundTrip)
     f.readBuffer.assign(size_t(f.logSize) + 4096, '\0');
 
     if (const auto error = f.catalog.LoadFoodCatalog(f.catalogDir))
-        die("cannot load the 120-name catalog", error->path);
-    if (f.catalog.calorieEntryCount() != 120)
-        die("the catalog does not hold 120 names");
+        die("cannot load the catalog", error->path);
     f.middleDay = CalendarCursor(firstDay().addDays(kDays / 2));
     // Both save targets exist from the start, so every save replaces a file.
     writeFile(f.savePath, f.logBytes);
@@ -746,26 +824,6 @@ Interleaved timeInterleaved(int reps, const std::function<double()> &measure,
     return result;
 }
 
-struct Repeated
-{
-    std::vector<double> wall, cpu;
-    double medianWall() const { return median(wall); }
-    double minWall() const { return *std::min_element(wall.begin(), wall.end()); }
-    double medianCpu() const { return median(cpu); }
-};
-
-Repeated timeRepeated(int reps, const std::function<double()> &measure)
-{
-    if (g_warmUp)
-        measure();
-    Repeated samples;
-    for (int r = 0; r < reps; ++r) {
-        samples.wall.push_back(measure());
-        samples.cpu.push_back(g_lastCpuSeconds);
-    }
-    return samples;
-}
-
 double loadAverage()
 {
     double load = -1;
@@ -815,20 +873,6 @@ MemoryResult probeMemory(const QString &path)
         else if (k == "name_bytes") r.nameBytes = value;
     }
     return r;
-}
-
-std::string formatSeconds(double s)
-{
-    char text[64];
-    if (std::isnan(s))
-        return "-";
-    if (s >= 1.0)
-        std::snprintf(text, sizeof text, "%.3f s", s);
-    else if (s >= 1e-3)
-        std::snprintf(text, sizeof text, "%.2f ms", s * 1e3);
-    else
-        std::snprintf(text, sizeof text, "%.2f us", s * 1e6);
-    return text;
 }
 
 std::string formatMB(qint64 bytes)
@@ -898,6 +942,8 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
     std::printf("Fixture generation: %s\n\nDetails (medians):\n",
                 formatSeconds(f.generateSeconds).c_str());
     const double loadBefore = loadAverage();
+    std::printf("Load average (/proc/loadavg) before the timings: %s\n",
+                benchstats::loadAverageLine().c_str());
     std::fflush(stdout);
     std::vector<Row> rows;
 
@@ -906,8 +952,9 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
             reps, [&] { return timeEngineOpen(f.logPath); },
             {[&] { return timeReadAll(f.logPath, f.logSize); },
              [&] { return timeReadPrealloc(f.logPath, f.readBuffer, f.logSize); }});
-        const Repeated parse =
-            timeRepeated(reps, [&] { return timeParseFromMemory(f.logBytes); });
+        const Interleaved parse =
+            timeInterleaved(reps, [&] { return timeParseFromMemory(f.logBytes); },
+                            {[&] { return timeCopyBytes(f.logBytes); }});
         std::printf("  open    engine %s (min %s, CPU %s) | QFile::readAll %s (paired ratio %s) "
                     "| read() into a preallocated buffer %s (paired ratio %s)\n",
                     formatSeconds(open.medianMeasure()).c_str(),
@@ -923,9 +970,13 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
                     formatSeconds(open.medianBaselineCpu()).c_str(),
                     formatRatio(open.medianMeasureCpu() / open.medianBaselineCpu()).c_str());
         std::printf("          sub-step: readRecords from a QBuffer holding the bytes "
-                    "(parse only, no file) %s (min %s)\n",
-                    formatSeconds(parse.medianWall()).c_str(),
-                    formatSeconds(parse.minWall()).c_str());
+                    "(parse only, no file) %s (min %s, CPU %s) | a copy of the bytes %s "
+                    "(paired ratio %s)\n",
+                    formatSeconds(parse.medianMeasure()).c_str(),
+                    formatSeconds(parse.minMeasure()).c_str(),
+                    formatSeconds(parse.medianMeasureCpu()).c_str(),
+                    formatSeconds(parse.medianBaseline()).c_str(),
+                    formatRatio(parse.medianPairedRatio()).c_str());
         const double ratio = open.medianMeasure() / open.medianBaseline(0);
         rows.push_back({"1. open 100-year log (OnOpenDocument)",
                         formatSeconds(open.medianMeasure()),
@@ -939,11 +990,11 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
             reps, [&] { return timeEngineSave(*f.doc, f.savePath, f.backupRoot); },
             {[&] { return timeRawSave(f.logBytes, f.rawSavePath, true, true); },
              [&] { return timeEngineSave(*f.doc, f.savePath); }});
-        const Repeated serialise =
-            timeRepeated(reps, [&] { return timeSerialiseToMemory(f.doc->log(), f.logSize); });
-        const Repeated rawNoSync = timeRepeated(
-            reps, [&] { return timeRawSave(f.logBytes, f.rawSavePath, false, false); });
-        std::printf("  save    engine with backups %s (min %s, CPU %s) | raw write+fdatasync+close+rename %s "
+        const Interleaved serialise = timeInterleaved(
+            reps, [&] { return timeSerialiseToMemory(f.doc->log(), f.logSize); },
+            {[&] { return timeCopyBytes(f.logBytes); },
+             [&] { return timeRawSave(f.logBytes, f.rawSavePath, false, false); }});
+        std::printf("  save    engine with backups %s (min %s, CPU %s) | raw write+fsync+close+rename+folder fsync %s "
                     "(paired ratio %s) | engine without backups %s (paired ratio to raw %s)\n",
                     formatSeconds(save.medianMeasure()).c_str(),
                     formatSeconds(save.minMeasure()).c_str(),
@@ -952,14 +1003,18 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
                     formatRatio(save.medianPairedRatio()).c_str(),
                     formatSeconds(save.medianBaseline(1)).c_str(),
                     formatRatio(save.medianBaseline(1) / save.medianBaseline()).c_str());
-        std::printf("          sub-steps: writeRecords into a QBuffer (serialise only) %s | "
-                    "raw write+close without fdatasync %s\n",
-                    formatSeconds(serialise.medianWall()).c_str(),
-                    formatSeconds(rawNoSync.medianWall()).c_str());
+        std::printf("          sub-steps: writeRecords into a QBuffer (serialise only) %s "
+                    "(CPU %s) | a copy of the bytes %s (paired ratio %s) | raw write+close "
+                    "without fsync %s\n",
+                    formatSeconds(serialise.medianMeasure()).c_str(),
+                    formatSeconds(serialise.medianMeasureCpu()).c_str(),
+                    formatSeconds(serialise.medianBaseline(0)).c_str(),
+                    formatRatio(serialise.medianPairedRatio(0)).c_str(),
+                    formatSeconds(serialise.medianBaseline(1)).c_str());
         const double ratio = save.medianMeasure() / save.medianBaseline();
         rows.push_back({"2. save 100-year log with backups (OnSaveDocument)",
                         formatSeconds(save.medianMeasure()),
-                        formatSeconds(save.medianBaseline()) + " write+fdatasync+rename",
+                        formatSeconds(save.medianBaseline()) + " write+fsync+rename+folder fsync",
                         formatRatio(ratio), "<= 1.3x", ratio <= 1.3});
         std::fflush(stdout);
     }
@@ -1019,16 +1074,21 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
 
     if (selected[SectionDay]) {
         const int calls = reps >= 11 ? kComposeCallsPerSample : kComposeCallsPerSample / 4;
-        const Repeated compose =
-            timeRepeated(reps, [&] { return timeComposePerCall(f, calls); });
-        const double perCall = compose.medianWall();
-        std::printf("  day     ComposeDaySummary(%s) with the 120-name catalog: %s per call "
-                    "(min %s, CPU %s; %d calls per sample)\n",
+        const Interleaved compose =
+            timeInterleaved(reps, [&] { return timeComposePerCall(f, calls); },
+                            {[&] { return timeDayListsPerCall(f, calls); }});
+        const double perCall = compose.medianMeasure();
+        std::printf("  day     ComposeDaySummary(%s) with the shipped catalog: %s per call "
+                    "(min %s, CPU %s; %d calls per sample) | the three lists copied out %s "
+                    "(paired ratio %s)\n",
                     qPrintable(f.middleDay.date().toString(Qt::ISODate)),
-                    formatSeconds(perCall).c_str(), formatSeconds(compose.minWall()).c_str(),
-                    formatSeconds(compose.medianCpu()).c_str(), calls);
-        rows.push_back({"4. ComposeDaySummary (mid-century day)", formatSeconds(perCall), "-",
-                        "-", "< 10 us", perCall < 10e-6});
+                    formatSeconds(perCall).c_str(), formatSeconds(compose.minMeasure()).c_str(),
+                    formatSeconds(compose.medianMeasureCpu()).c_str(), calls,
+                    formatSeconds(compose.medianBaseline()).c_str(),
+                    formatRatio(compose.medianPairedRatio()).c_str());
+        rows.push_back({"4. ComposeDaySummary (mid-century day)", formatSeconds(perCall),
+                        formatSeconds(compose.medianBaseline()) + " lists copied out",
+                        formatRatio(compose.medianPairedRatio()), "< 10 us", perCall < 10e-6});
         std::fflush(stdout);
     }
 
@@ -1052,6 +1112,8 @@ int runSummary(Fixture &f, int reps, const std::array<bool, SectionCount> &selec
     }
 
     const double loadAfter = loadAverage();
+    std::printf("\nLoad average (/proc/loadavg) after the timings: %s",
+                benchstats::loadAverageLine().c_str());
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     std::printf("\nMachine: %ld cores; 1-minute load average %.2f before the timings, %.2f "
                 "after%s\n",

@@ -3,14 +3,16 @@
 // month.
 //
 // Google Benchmark times one month in the middle of the century and all
-// 1,200 months; then a summary times every month by hand and gives the
-// slowest and median month, the whole pass and the century taken as one
-// range split into months, against the targets of
-// 1 ms for a month and 50 ms for all months.
+// 1,200 months; then a summary times every month by hand, repeated and
+// interleaved with its baseline (the same months' items counted), and gives
+// the slowest and median month, the whole pass and the century taken as one
+// range split into months, against the targets of 1 ms for a month and
+// 50 ms for all months, with the process's CPU beside the wall clock.
 //
-//   overview_bench [--no-gbench] [--benchmark_... flags of Google Benchmark]
+//   overview_bench [--no-gbench] [--reps N] [--benchmark_... flags of Google Benchmark]
 
 #include "benchstats.h"
+#include "calendarcursor.h"
 #include "centurylog.h"
 #include "overview.h"
 
@@ -21,15 +23,16 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using benchstats::median;
+using benchstats::Sample;
 
 struct Fixture
 {
@@ -85,32 +88,75 @@ void BM_AllMonths(benchmark::State &state)
 }
 BENCHMARK(BM_AllMonths)->Unit(benchmark::kMillisecond);
 
-double milliseconds(Clock::duration d)
+// Baseline: the range's entries walked in the three tables and their
+// items counted, the least any total over the range reads.
+qsizetype countItems(const MealLog &log, const DateRange &range)
 {
-    return std::chrono::duration<double, std::milli>(d).count();
+    const QString first = CalendarCursor(range.first).GetDateKey();
+    const QString last = CalendarCursor(range.last).GetDateKey();
+    qsizetype items = 0;
+    for (const Meal meal : kMeals) {
+        const MealTable &table = log.table(meal);
+        for (auto at = table.lowerBound(first);
+             at != table.end() && QStringView(last).compare((*at).key.view()) >= 0; ++at)
+            items += (*at).items.size();
+    }
+    return items;
 }
 
-void summary()
+std::string milliseconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%8.3f ms", seconds * 1e3);
+    return text;
+}
+
+// Every side reps times, interleaved with its baseline: all months one by
+// one (each month timed too), the same months' items counted, and the
+// century as one range split into months.
+void summary(int reps)
 {
     const Fixture &f = fixture();
-    std::vector<double> perMonth;
-    const Clock::time_point start = Clock::now();
-    for (const DateRange &month : f.months) {
-        const Clock::time_point t = Clock::now();
-        benchmark::DoNotOptimize(aggregate(f.log, f.catalog, month));
-        perMonth.push_back(milliseconds(Clock::now() - t));
-    }
-    const double all = milliseconds(Clock::now() - start);
-    const Clock::time_point century = Clock::now();
-    benchmark::DoNotOptimize(
-        aggregate(f.log, f.catalog, {f.months.front().first, f.months.back().last}).months());
-    const double onePass = milliseconds(Clock::now() - century);
-    std::printf("\nOverview of a 100-year log (%zu months)\n", f.months.size());
-    std::printf("  one month, median   %8.3f ms  (target < 1 ms)\n", median(perMonth));
-    std::printf("  one month, slowest  %8.3f ms  (target < 1 ms)\n",
-                *std::max_element(perMonth.begin(), perMonth.end()));
-    std::printf("  all months          %8.3f ms  (target < 50 ms)\n", all);
-    std::printf("  the century as one range, by month  %8.3f ms\n", onePass);
+    std::vector<std::vector<double>> perMonth(f.months.size());
+    const DateRange century{f.months.front().first, f.months.back().last};
+    const std::vector<std::vector<Sample>> samples =
+        benchstats::interleave(reps, 3, [&](size_t side) {
+            const benchstats::Stopwatch watch;
+            if (side == 0) {
+                for (size_t m = 0; m < f.months.size(); ++m) {
+                    const benchstats::Stopwatch month;
+                    benchmark::DoNotOptimize(aggregate(f.log, f.catalog, f.months[m]));
+                    perMonth[m].push_back(month.stop().wall);
+                }
+            } else if (side == 1) {
+                for (const DateRange &month : f.months)
+                    benchmark::DoNotOptimize(countItems(f.log, month));
+            } else {
+                benchmark::DoNotOptimize(aggregate(f.log, f.catalog, century).months());
+            }
+            return watch.stop();
+        });
+    std::vector<double> monthMedians;
+    for (const std::vector<double> &month : perMonth)
+        monthMedians.push_back(median(month));
+    std::printf("\nOverview of a 100-year log (%zu months), %d repetitions, medians\n",
+                f.months.size(), reps);
+    std::printf("load average (/proc/loadavg): %s\n", benchstats::loadAverageLine().c_str());
+    std::printf("  one month, median of the months      %s  (target < 1 ms)\n",
+                milliseconds(median(monthMedians)).c_str());
+    std::printf("  one month, slowest month's median    %s  (target < 1 ms)\n",
+                milliseconds(*std::max_element(monthMedians.begin(), monthMedians.end())).c_str());
+    std::printf("  all months                           %s  CPU %s  (target < 50 ms)\n",
+                milliseconds(benchstats::medianWall(samples[0])).c_str(),
+                milliseconds(benchstats::medianCpu(samples[0])).c_str());
+    std::printf("  baseline: the months' items counted  %s  CPU %s  (all months / baseline: "
+                "%.2fx CPU, paired)\n",
+                milliseconds(benchstats::medianWall(samples[1])).c_str(),
+                milliseconds(benchstats::medianCpu(samples[1])).c_str(),
+                benchstats::pairedRatio(samples[0], samples[1], &Sample::cpu));
+    std::printf("  the century as one range, by month   %s  CPU %s\n",
+                milliseconds(benchstats::medianWall(samples[2])).c_str(),
+                milliseconds(benchstats::medianCpu(samples[2])).c_str());
 }
 
 } // namespace
@@ -118,10 +164,13 @@ void summary()
 int main(int argc, char **argv)
 {
     bool gbench = true;
+    int reps = 11;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-gbench") == 0)
             gbench = false;
+        else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc)
+            reps = std::max(1, std::atoi(argv[++i]));
         else
             args.push_back(argv[i]);
     }
@@ -131,6 +180,6 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    summary();
+    summary(reps);
     return 0;
 }

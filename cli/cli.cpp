@@ -71,7 +71,7 @@ std::optional<int> loadCatalog(FoodCatalog &catalog, const QString &explicitDir)
 // wants are kept.
 std::optional<int> openLog(MealLog &log, const QString &path, const KeepEntry &keep = {})
 {
-    const RecordStatus status = keep ? loadLog(path, log, keep) : loadLog(path, log);
+    const RecordStatus status = loadLog(path, log, keep);
     if (status.ok())
         return std::nullopt;
     return fail(openFailureMessage(status));

@@ -14,7 +14,7 @@
 // tells whether the file was opened (and so the failure is in its contents).
 RecordStatus loadLog(const QString &path, MealLog &log, bool *opened = nullptr);
 // The same read, checked and failing alike, that keeps only the entries
-// keep wants (see readRecords).
+// keep wants (see readRecords); an empty keep keeps them all.
 RecordStatus loadLog(const QString &path, MealLog &log, const KeepEntry &keep);
 
 // What reading a record file gave: the log (empty on failure), the status,

@@ -3,6 +3,7 @@
 #include "calendarcursor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -46,19 +47,30 @@ QByteArray csvField(const QString &text)
 CsvWritten writeCsv(const ByteSink &sink, const MealLog &log, const FoodCatalog &catalog,
                     const std::optional<DateRange> &range, bool withNutrients)
 {
+    // Rows are copied into one block of fixed size, handed on when the next
+    // piece would not fit; a piece larger than a block goes on by itself.
     constexpr qsizetype kBlockSize = 64 * 1024;
     CsvWritten result;
-    QByteArray block;
-    block.reserve(kBlockSize + 4096);
-    const auto pass = [&] {
-        result.ok = result.ok && sink(block);
-        block.clear();
+    QByteArray block(kBlockSize, Qt::Uninitialized);
+    qsizetype used = 0;
+    const auto pass = [&](QByteArrayView bytes) {
+        result.ok = result.ok && sink(bytes);
+    };
+    const auto put = [&](QByteArrayView piece) {
+        if (used + piece.size() > kBlockSize) {
+            pass(QByteArrayView(block.constData(), used));
+            used = 0;
+            if (piece.size() > kBlockSize)
+                return pass(piece);
+        }
+        std::memcpy(block.data() + used, piece.data(), size_t(piece.size()));
+        used += piece.size();
     };
 
-    block += QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("日付,食事,品名,カテゴリ,kcal").toUtf8();
+    QByteArray header = QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("日付,食事,品名,カテゴリ,kcal").toUtf8();
     if (withNutrients)
-        block += QStringLiteral(",たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g)").toUtf8();
-    block += "\r\n";
+        header += QStringLiteral(",たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g)").toUtf8();
+    put(header + "\r\n");
 
     // Each table is in date order already: the three are merged, a day's
     // meals in their order, without a list of all the days.
@@ -71,12 +83,14 @@ CsvWritten writeCsv(const ByteSink &sink, const MealLog &log, const FoodCatalog 
         std::vector<QByteArray> rowEnds;
         QByteArray mealField;
         QDate date;
+        // The date as the rows write it, YYYY-MM-DD.
+        char dateText[10];
     };
     std::vector<Cursor> cursors;
     for (const Meal meal : kMeals) {
         const MealTable &table = log.table(meal);
         cursors.push_back({table, table.begin(), std::vector<QByteArray>(size_t(table.nameCount())),
-                           ',' + mealLabel(meal).toUtf8() + ',', {}});
+                           ',' + mealLabel(meal).toUtf8() + ',', {}, {}});
     }
     // Moves a cursor to its next list that gets rows, counting the foods
     // under keys that name no date on the way.
@@ -93,6 +107,10 @@ CsvWritten writeCsv(const ByteSink &sink, const MealLog &log, const FoodCatalog 
             if (range && (*date < range->first || *date > range->last))
                 continue;
             cursor.date = *date;
+            // A key that names a date starts with its eight digits.
+            const QStringView digits = entry.key.view();
+            for (int from = 0, to = 0; to < 10; ++to)
+                cursor.dateText[to] = to == 4 || to == 7 ? '-' : char(digits[from++].unicode());
             return;
         }
     };
@@ -126,13 +144,10 @@ CsvWritten writeCsv(const ByteSink &sink, const MealLog &log, const FoodCatalog 
         if (!next || !result.ok)
             break;
         const MealTable::Items items = (*next->at).items;
-        const QByteArray date = next->date.toString(Qt::ISODate).toLatin1();
         for (qsizetype i = 0; i < items.size(); ++i) {
-            block += date;
-            block += next->mealField;
-            block += rowEnd(*next, items.ids()[i]);
-            if (block.size() >= kBlockSize)
-                pass();
+            put(QByteArrayView(next->dateText, sizeof next->dateText));
+            put(next->mealField);
+            put(rowEnd(*next, items.ids()[i]));
         }
         ++next->at;
         settle(*next);
@@ -141,8 +156,8 @@ CsvWritten writeCsv(const ByteSink &sink, const MealLog &log, const FoodCatalog 
     // same.
     for (Cursor &cursor : cursors)
         settle(cursor);
-    if (!block.isEmpty())
-        pass();
+    if (used > 0)
+        pass(QByteArrayView(block.constData(), used));
     return result;
 }
 
