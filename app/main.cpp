@@ -74,8 +74,8 @@ int runWindow(int argc, char **argv)
         handle ? reinterpret_cast<decltype(&pomariWindowMain)>(dlsym(handle, "pomariWindowMain"))
                : nullptr;
     if (!windowMain) {
-        const QString message =
-            commandLineTextWithoutApplication(QT_TRANSLATE_NOOP("CommandLineText", "Cannot load the window: %1"));
+        const QString message = commandLineTextWithoutApplication(
+            QT_TRANSLATE_NOOP("CommandLineText", "Cannot load the window: %1"));
         printLine(message.arg(QString::fromUtf8(error ? error.message().c_str() : dlerror())));
         return 1;
     }
@@ -100,9 +100,9 @@ int main(int argc, char *argv[])
         return runCommandLine(parseCommandLine(int(arguments.size()), arguments.data()));
     }
     if (!hasDisplay()) {
-        printLine(commandLineTextWithoutApplication(
-            QT_TRANSLATE_NOOP("CommandLineText", "No display (DISPLAY and WAYLAND_DISPLAY are unset); "
-                                                 "start it under a virtual display with: xvfb-run -a pomari")));
+        printLine(commandLineTextWithoutApplication(QT_TRANSLATE_NOOP(
+            "CommandLineText", "No display (DISPLAY and WAYLAND_DISPLAY are unset); "
+                               "start it under a virtual display with: xvfb-run -a pomari")));
         return 1;
     }
     return runWindow(argc, argv);
