@@ -1216,6 +1216,10 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{.name = "EnglishKeepsTheFileErrorsJapanese",
                 .arguments = {"--export-json", "missing.pmr"}, .status = 1,
                 .errParts = {"missing.pmr が見つかりませんでした。\n"}, .locale = {"LANG=C"}},
+        CliCase{.name = "JapaneseJsonRefused", .arguments = {"--import-json", "malformed.json", "out.pmr"},
+                .status = 1,
+                .errParts = {"malformed.json: JSON のエラー (32 バイト目): UTF-8 として正しくありません\n"},
+                .locale = {"LANG=ja_JP.UTF-8"}},
         CliCase{.name = "JapaneseArgumentsRefused",
                 .arguments = {"--export-json", "leap.pmr", "--list-catalog"}, .status = 1,
                 .errParts = {"--list-catalog と --export-json は同時に指定できません\n"
