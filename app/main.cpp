@@ -23,7 +23,7 @@ bool hasDisplay()
            || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-void printLine(const QString &message)
+void printError(const QString &message)
 {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
 }
@@ -43,7 +43,7 @@ void exitWhenNoDisplayAnswers(QtMsgType type, const QMessageLogContext &context,
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
     const QString message = commandLineTextWithoutApplication(QT_TRANSLATE_NOOP(
         "CommandLineText", "Cannot connect to the display (DISPLAY=%1, WAYLAND_DISPLAY=%2)."));
-    printLine(message.arg(QFile::decodeName(display), QFile::decodeName(wayland)));
+    printError(message.arg(QFile::decodeName(display), QFile::decodeName(wayland)));
     std::_Exit(1);
 }
 
@@ -74,9 +74,9 @@ int runWindow(int argc, char **argv)
         handle ? reinterpret_cast<decltype(&pomariWindowMain)>(dlsym(handle, "pomariWindowMain"))
                : nullptr;
     if (!windowMain) {
-        const QString message =
-            commandLineTextWithoutApplication(QT_TRANSLATE_NOOP("CommandLineText", "Cannot load the window: %1"));
-        printLine(message.arg(QString::fromUtf8(error ? error.message().c_str() : dlerror())));
+        const QString message = commandLineTextWithoutApplication(
+            QT_TRANSLATE_NOOP("CommandLineText", "Cannot load the window: %1"));
+        printError(message.arg(QString::fromUtf8(error ? error.message().c_str() : dlerror())));
         return 1;
     }
     g_previousHandler = qInstallMessageHandler(exitWhenNoDisplayAnswers);
@@ -100,9 +100,9 @@ int main(int argc, char *argv[])
         return runCommandLine(parseCommandLine(int(arguments.size()), arguments.data()));
     }
     if (!hasDisplay()) {
-        printLine(commandLineTextWithoutApplication(
-            QT_TRANSLATE_NOOP("CommandLineText", "No display (DISPLAY and WAYLAND_DISPLAY are unset); "
-                                                 "start it under a virtual display with: xvfb-run -a pomari")));
+        printError(commandLineTextWithoutApplication(QT_TRANSLATE_NOOP(
+            "CommandLineText", "No display (DISPLAY and WAYLAND_DISPLAY are unset); "
+                               "start it under a virtual display with: xvfb-run -a pomari")));
         return 1;
     }
     return runWindow(argc, argv);

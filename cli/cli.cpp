@@ -96,8 +96,9 @@ int printDay(const QString &dayText, const QString &catalogDir, const QStringLis
         if (given)
             date = *given;
         else
-            return fail(CommandLineText::tr("--day: YYYY-MM-DD (0001-01-01 to 9999-12-31) or today: %1")
-                            .arg(dayText));
+            return fail(
+                CommandLineText::tr("--day: YYYY-MM-DD (0001-01-01 to 9999-12-31) or today: %1")
+                    .arg(dayText));
     }
     FoodCatalog catalog;
     if (const auto status = loadCatalog(catalog, catalogDir))
@@ -230,9 +231,9 @@ int importJson(const QString &jsonPath, const QString &outPath)
     const Backups::SavedWithBackup saved = Backups::saveLog(outPath, *log, Backups::defaultRoot());
     const RecordStatus &status = saved.save;
     if (!saved.backup.ok())
-        print(stderr,
-              CommandLineText::tr("warning: no backup kept: %1").arg(fileFailureMessage(saved.backup))
-                  + u'\n');
+        print(stderr, CommandLineText::tr("warning: no backup kept: %1")
+                              .arg(fileFailureMessage(saved.backup))
+                          + u'\n');
     if (!status.ok())
         return fail(saveFailureMessage(status));
     if (!status.durable)
@@ -322,6 +323,7 @@ int runCommandLine(const CommandLine &commandLine)
     if (g_outputErrno == 0)
         return status;
     if (g_outputErrno != EPIPE)
-        fail(CommandLineText::tr("cannot write to standard output: %1").arg(qt_error_string(g_outputErrno)));
+        fail(CommandLineText::tr("cannot write to standard output: %1")
+                 .arg(qt_error_string(g_outputErrno)));
     return ExitFailure;
 }

@@ -40,9 +40,10 @@ const OptionSpec &nutrientsOption()
 {
     static const OptionSpec option = {
         {u"nutrients"_s}, {},
-        QT_TRANSLATE_NOOP("CommandLineText", "With --day, print a line of the day's nutrients after its text; with --export-csv, "
-        "add the columns たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g) after kcal (a value the "
-        "catalog does not give is empty).")};
+        QT_TRANSLATE_NOOP("CommandLineText",
+                          "With --day, print a line of the day's nutrients after its text; with "
+                          "--export-csv, add the columns たんぱく質(g),脂質(g),炭水化物(g),食塩相当量(g) "
+                          "after kcal (a value the catalog does not give is empty).")};
     return option;
 }
 
@@ -50,44 +51,66 @@ const std::array<ModeSpec, 12> &modeTable()
 {
     static const std::array<ModeSpec, 12> table = {{
         {Mode::Window, {}, true, 0, 1, u"[FILE]"_s,
-         {{{u"quick-add"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Open the window on today with the quick add dialog.")}}},
+         {{{u"quick-add"_s}, {},
+           QT_TRANSLATE_NOOP("CommandLineText",
+                             "Open the window on today with the quick add dialog.")}}},
         {Mode::Day,
          {{u"day"_s}, u"DATE"_s,
-          QT_TRANSLATE_NOOP("CommandLineText", "Print the meals and calories of DATE (YYYY-MM-DD or today) in the log FILE, "
-          "or in an empty log.")},
+          QT_TRANSLATE_NOOP("CommandLineText",
+                            "Print the meals and calories of DATE (YYYY-MM-DD or today) in the log "
+                            "FILE, or in an empty log.")},
          true, 0, 1, u"[FILE]"_s,
          {nutrientsOption()}},
-        {Mode::ListCatalog, {{u"list-catalog"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print the food catalog.")}, true, 0, 0, {}},
+        {Mode::ListCatalog,
+         {{u"list-catalog"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print the food catalog.")},
+         true, 0, 0, {}},
         {Mode::ExportJson,
-         {{u"export-json"_s}, u"FILE"_s, QT_TRANSLATE_NOOP("CommandLineText", "Print the log in FILE as JSON.")}, false, 0, 0, {}},
+         {{u"export-json"_s}, u"FILE"_s,
+          QT_TRANSLATE_NOOP("CommandLineText", "Print the log in FILE as JSON.")},
+         false, 0, 0, {}},
         {Mode::ExportCsv,
          {{u"export-csv"_s}, u"FILE"_s,
-          QT_TRANSLATE_NOOP("CommandLineText", "Print the log in FILE as CSV (UTF-8 with a byte-order mark), all days or those "
-          "from --from to --to.")},
+          QT_TRANSLATE_NOOP("CommandLineText",
+                            "Print the log in FILE as CSV (UTF-8 with a byte-order mark), all days "
+                            "or those from --from to --to.")},
          true, 0, 0, {},
-         {{{u"from"_s}, u"YYYY-MM-DD"_s, QT_TRANSLATE_NOOP("CommandLineText", "The first day --export-csv writes.")},
-          {{u"to"_s}, u"YYYY-MM-DD"_s, QT_TRANSLATE_NOOP("CommandLineText", "The last day --export-csv writes.")},
+         {{{u"from"_s}, u"YYYY-MM-DD"_s,
+           QT_TRANSLATE_NOOP("CommandLineText", "The first day --export-csv writes.")},
+          {{u"to"_s}, u"YYYY-MM-DD"_s,
+           QT_TRANSLATE_NOOP("CommandLineText", "The last day --export-csv writes.")},
           nutrientsOption()}},
         {Mode::ImportJson,
          {{u"import-json"_s}, u"FILE"_s,
-          QT_TRANSLATE_NOOP("CommandLineText", "Write the JSON log in FILE to the record file OUT.pmr.")},
+          QT_TRANSLATE_NOOP("CommandLineText",
+                            "Write the JSON log in FILE to the record file OUT.pmr.")},
          false, 1, 1, u"OUT.pmr"_s},
         {Mode::ListBackups,
          {{u"list-backups"_s}, u"FILE"_s,
-          QT_TRANSLATE_NOOP("CommandLineText", "Print the backups of the log FILE, newest first, one a line: the time of the save, "
-          "size in bytes, days recorded, first and last day, path (tab separated).")},
+          QT_TRANSLATE_NOOP("CommandLineText",
+                            "Print the backups of the log FILE, newest first, one a line: the time "
+                            "of the save, size in bytes, days recorded, first and last day, path "
+                            "(tab separated).")},
          false, 0, 0, {}},
         {Mode::Register,
          {{u"register"_s}, {},
-          QT_TRANSLATE_NOOP("CommandLineText", "Install the desktop entry, the .pmr file type and the icons for this user.")},
+          QT_TRANSLATE_NOOP("CommandLineText",
+                            "Install the desktop entry, the .pmr file type and the icons for this "
+                            "user.")},
          false, 0, 0, {}},
-        {Mode::Unregister, {{u"unregister"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Remove what --register installed.")}, false,
-         0, 0, {}},
-        {Mode::Help, {{u"help"_s, u"h"_s, u"?"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print this help.")}, false, 0, 0, {}},
+        {Mode::Unregister,
+         {{u"unregister"_s}, {},
+          QT_TRANSLATE_NOOP("CommandLineText", "Remove what --register installed.")},
+         false, 0, 0, {}},
+        {Mode::Help,
+         {{u"help"_s, u"h"_s, u"?"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print this help.")},
+         false, 0, 0, {}},
         {Mode::HelpAll,
-         {{u"help-all"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print this help and the window system's options.")}, false, 0,
-         0, {}},
-        {Mode::Version, {{u"version"_s, u"v"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print the version.")}, false, 0, 0, {}},
+         {{u"help-all"_s}, {},
+          QT_TRANSLATE_NOOP("CommandLineText", "Print this help and the window system's options.")},
+         false, 0, 0, {}},
+        {Mode::Version,
+         {{u"version"_s, u"v"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print the version.")},
+         false, 0, 0, {}},
     }};
     return table;
 }
@@ -96,7 +119,9 @@ const OptionSpec &catalogOption()
 {
     static const OptionSpec option = {
         {u"catalog"_s}, u"DIR"_s,
-        QT_TRANSLATE_NOOP("CommandLineText", "Read the food catalog from DIR (the window, --day, --list-catalog and --export-csv).")};
+        QT_TRANSLATE_NOOP("CommandLineText",
+                          "Read the food catalog from DIR (the window, --day, --list-catalog and "
+                          "--export-csv).")};
     return option;
 }
 
@@ -105,20 +130,28 @@ const OptionSpec &catalogOption()
 const std::vector<OptionSpec> &windowSystemOptions()
 {
     static const std::vector<OptionSpec> options = {
-        {{u"platform"_s}, u"NAME[:OPTIONS]"_s, QT_TRANSLATE_NOOP("CommandLineText", "The window system plugin (xcb, wayland, offscreen).")},
-        {{u"platformpluginpath"_s}, u"PATH"_s, QT_TRANSLATE_NOOP("CommandLineText", "Where to look for window system plugins.")},
+        {{u"platform"_s}, u"NAME[:OPTIONS]"_s,
+         QT_TRANSLATE_NOOP("CommandLineText", "The window system plugin (xcb, wayland, offscreen).")},
+        {{u"platformpluginpath"_s}, u"PATH"_s,
+         QT_TRANSLATE_NOOP("CommandLineText", "Where to look for window system plugins.")},
         {{u"platformtheme"_s}, u"NAME"_s, QT_TRANSLATE_NOOP("CommandLineText", "The platform theme.")},
         {{u"plugin"_s}, u"NAME"_s, QT_TRANSLATE_NOOP("CommandLineText", "An additional input plugin.")},
-        {{u"qwindowgeometry"_s}, u"GEOMETRY"_s, QT_TRANSLATE_NOOP("CommandLineText", "The main window's geometry (WxH+X+Y).")},
+        {{u"qwindowgeometry"_s}, u"GEOMETRY"_s,
+         QT_TRANSLATE_NOOP("CommandLineText", "The main window's geometry (WxH+X+Y).")},
         {{u"qwindowicon"_s}, u"ICON"_s, QT_TRANSLATE_NOOP("CommandLineText", "The main window's icon.")},
-        {{u"qwindowtitle"_s}, u"TITLE"_s, QT_TRANSLATE_NOOP("CommandLineText", "The main window's title.")},
-        {{u"session"_s}, u"SESSION"_s, QT_TRANSLATE_NOOP("CommandLineText", "Restore the session SESSION.")},
+        {{u"qwindowtitle"_s}, u"TITLE"_s,
+         QT_TRANSLATE_NOOP("CommandLineText", "The main window's title.")},
+        {{u"session"_s}, u"SESSION"_s,
+         QT_TRANSLATE_NOOP("CommandLineText", "Restore the session SESSION.")},
         {{u"display"_s}, u"DISPLAY"_s, QT_TRANSLATE_NOOP("CommandLineText", "The X11 display (xcb).")},
-        {{u"geometry"_s}, u"GEOMETRY"_s, QT_TRANSLATE_NOOP("CommandLineText", "The main window's geometry (xcb).")},
+        {{u"geometry"_s}, u"GEOMETRY"_s,
+         QT_TRANSLATE_NOOP("CommandLineText", "The main window's geometry (xcb).")},
         {{u"style"_s}, u"STYLE"_s, QT_TRANSLATE_NOOP("CommandLineText", "The widget style.")},
-        {{u"stylesheet"_s}, u"FILE"_s, QT_TRANSLATE_NOOP("CommandLineText", "A style sheet for the widgets.")},
+        {{u"stylesheet"_s}, u"FILE"_s,
+         QT_TRANSLATE_NOOP("CommandLineText", "A style sheet for the widgets.")},
         {{u"reverse"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Lay out from right to left.")},
-        {{u"widgetcount"_s}, {}, QT_TRANSLATE_NOOP("CommandLineText", "Print the number of widgets left at exit.")},
+        {{u"widgetcount"_s}, {},
+         QT_TRANSLATE_NOOP("CommandLineText", "Print the number of widgets left at exit.")},
     };
     return options;
 }
@@ -148,8 +181,9 @@ QString usageLine(const ModeSpec &row)
 // The columns text takes in a terminal: CJK characters take two.
 qsizetype terminalWidth(const QString &text)
 {
-    return std::accumulate(text.begin(), text.end(), qsizetype(0),
-                           [](qsizetype width, QChar c) { return width + (c.unicode() >= 0x2E80 ? 2 : 1); });
+    return std::accumulate(text.begin(), text.end(), qsizetype(0), [](qsizetype width, QChar c) {
+        return width + (c.unicode() >= 0x2E80 ? 2 : 1);
+    });
 }
 
 // "Usage: ..." for one mode, or for all when row is null.
@@ -287,8 +321,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
             if (&row != chosen && takesOption(*chosen, name))
                 continue;
             if (&row != chosen)
-                return refused(CommandLineText::tr("%1 does not apply to %2").arg(dashed(name), modeName),
-                               chosen);
+                return refused(
+                    CommandLineText::tr("%1 does not apply to %2").arg(dashed(name), modeName), chosen);
             // A switch is kept with an empty value.
             QString optionValue;
             if (!option.valueName.isEmpty() && !singleValue(parser, option, optionValue, error))
@@ -298,7 +332,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(catalogOption().names.first())) {
         if (!chosen->takesCatalog)
-            return refused(CommandLineText::tr("--catalog does not apply to %1").arg(modeName), chosen);
+            return refused(CommandLineText::tr("--catalog does not apply to %1").arg(modeName),
+                           chosen);
         if (!singleValue(parser, catalogOption(), result.catalogDir, error))
             return refused(error, chosen);
     }
@@ -362,8 +397,9 @@ QString helpText(bool withWindowSystemOptions)
                    + CommandLineText::tr("Pomari: a record of each day's meals and calories")
                    + u"\n\n"_s + CommandLineText::tr("Options:") + u'\n' + optionLines(rows) + u'\n'
                    + CommandLineText::tr("Arguments:") + u'\n'
-                   + optionLines({{u"FILE"_s, CommandLineText::tr("A record file (.pmr).")},
-                                  {u"OUT.pmr"_s, CommandLineText::tr("The record file --import-json writes.")}});
+                   + optionLines(
+                       {{u"FILE"_s, CommandLineText::tr("A record file (.pmr).")},
+                        {u"OUT.pmr"_s, CommandLineText::tr("The record file --import-json writes.")}});
     if (withWindowSystemOptions) {
         std::vector<std::pair<QString, QString>> qtRows;
         for (const OptionSpec &option : windowSystemOptions())

@@ -89,7 +89,8 @@ QByteArray desktopEntryFor(const QByteArray &shipped, const QString &executableP
 bool writeFile(const QString &path, const QByteArray &contents, QString &error)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        error = CommandLineText::tr("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
+        error = CommandLineText::tr("cannot create the folder %1")
+                    .arg(QFileInfo(path).absolutePath());
         return false;
     }
     const FileStatus status = writeFileAtomically(
@@ -276,7 +277,8 @@ void runDatabaseTool(const QString &tool, const QString &folder, RegistrationRes
 {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty()) {
-        result.warnings.append(CommandLineText::tr("%1 not found; %2 was not updated").arg(tool, folder));
+        result.warnings.append(
+            CommandLineText::tr("%1 not found; %2 was not updated").arg(tool, folder));
         return;
     }
     if (!QFileInfo(folder).isDir())
@@ -326,7 +328,8 @@ RegistrationResult registerForUser(const QString &executablePath)
     }
     runDatabaseTools(home, result);
     if (editMimeapps(withDefaultEntry, result))
-        result.done.append(CommandLineText::tr("set %1=%2 in %3").arg(kMimeType, kDesktopId, mimeappsPath()));
+        result.done.append(
+            CommandLineText::tr("set %1=%2 in %3").arg(kMimeType, kDesktopId, mimeappsPath()));
     return result;
 }
 
@@ -353,7 +356,8 @@ RegistrationResult unregisterForUser()
         }
     }
     if (editMimeapps(withoutDefaultEntry, result))
-        result.done.append(CommandLineText::tr("removed %1=%2 from %3").arg(kMimeType, kDesktopId, mimeappsPath()));
+        result.done.append(
+            CommandLineText::tr("removed %1=%2 from %3").arg(kMimeType, kDesktopId, mimeappsPath()));
     if (!result.ok())
         return result;
     runDatabaseTools(home, result);

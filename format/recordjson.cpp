@@ -1,10 +1,19 @@
 #include "recordjson.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
 namespace {
+
+// The context of the reasons a JSON log is refused, which the command line
+// prints in the locale's language.
+struct RecordJson
+{
+    Q_DECLARE_TR_FUNCTIONS(RecordJson)
+};
 
 void appendEscape(QByteArray &out, char16_t unit)
 {
@@ -132,8 +141,8 @@ public:
                 });
                 if (meal == kMeals.end() || seen[*meal]) {
                     m_error = meal == kMeals.end()
-                                  ? QStringLiteral("unknown member %1").arg(quoted(name))
-                                  : QStringLiteral("member %1 given twice").arg(quoted(name));
+                                  ? RecordJson::tr("unknown member %1").arg(quoted(name))
+                                  : RecordJson::tr("member %1 given twice").arg(quoted(name));
                     return failed(error);
                 }
                 seen[*meal] = true;
@@ -145,12 +154,12 @@ public:
             return failed(error);
         skipSpace();
         if (m_pos != m_json.size()) {
-            m_error = QStringLiteral("text after the end of the log");
+            m_error = RecordJson::tr("text after the end of the log");
             return failed(error);
         }
         for (const Meal meal : kMeals) {
             if (!seen[meal]) {
-                m_error = QStringLiteral("member \"%1\" is missing").arg(mealJsonName(meal));
+                m_error = RecordJson::tr("member \"%1\" is missing").arg(mealJsonName(meal));
                 return failed(error);
             }
         }
@@ -160,7 +169,7 @@ public:
 private:
     std::nullopt_t failed(QString &error)
     {
-        error = QStringLiteral("JSON error at character %1: %2")
+        error = RecordJson::tr("JSON error at character %1: %2")
                     .arg(utf16Length(m_json.first(m_pos)))
                     .arg(m_error);
         return std::nullopt;
@@ -189,7 +198,7 @@ private:
     {
         if (accept(c))
             return true;
-        m_error = QStringLiteral("expected '%1'").arg(QLatin1Char(c));
+        m_error = RecordJson::tr("expected '%1'").arg(QLatin1Char(c));
         return false;
     }
 
@@ -220,7 +229,7 @@ private:
         }
         if (repeatEnd) {
             m_pos = *repeatEnd;
-            m_error = QStringLiteral("date key %1 given twice").arg(quoted(repeatedKey));
+            m_error = RecordJson::tr("date key %1 given twice").arg(quoted(repeatedKey));
             return false;
         }
         table = loader.finish();
@@ -309,7 +318,7 @@ private:
             }
             if (c < 0x20) {
                 ++m_pos;
-                m_error = QStringLiteral("control character in a string");
+                m_error = RecordJson::tr("control character in a string");
                 return false;
             }
             if (c != '\\') {
@@ -333,18 +342,18 @@ private:
                 ++m_pos;
                 char16_t unit;
                 if (!readHex4(unit)) {
-                    m_error = QStringLiteral("bad \\u escape");
+                    m_error = RecordJson::tr("bad \\u escape");
                     return false;
                 }
                 out.append(QChar(unit));
                 break;
             }
             default:
-                m_error = QStringLiteral("bad escape");
+                m_error = RecordJson::tr("bad escape");
                 return false;
             }
         }
-        m_error = QStringLiteral("unterminated string");
+        m_error = RecordJson::tr("unterminated string");
         return false;
     }
 
@@ -387,7 +396,7 @@ std::optional<MealLog> mealLogFromJson(const QByteArray &json, QString &error)
 {
     // Decoding would turn malformed bytes into U+FFFD and lose them unseen.
     if (const qsizetype at = malformedUtf8At(json); at >= 0) {
-        error = QStringLiteral("JSON error at byte %1: malformed UTF-8").arg(at);
+        error = RecordJson::tr("JSON error at byte %1: malformed UTF-8").arg(at);
         return std::nullopt;
     }
     return JsonReader(json).readLog(error);

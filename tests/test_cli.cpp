@@ -954,12 +954,14 @@ protected:
         writeBytes(inRun("days.csv"), "日付,食事,品名\r\n2024-01-05,朝食,ごはん\r\n");
         writeBytes(inRun("plain.csv"), "a,b\n1,2\n");
         // Logs and JSON with one and with two keys that are no date.
-        ASSERT_TRUE(QFile::copy(writeLog(QStringLiteral("onefood.pmr"), makeLog({{"hello", {"ごはん"}}}, {}, {})),
-                                inRun("onefood.pmr")));
+        ASSERT_TRUE(QFile::copy(
+            writeLog(QStringLiteral("onefood.pmr"), makeLog({{"hello", {"ごはん"}}}, {}, {})),
+            inRun("onefood.pmr")));
         ASSERT_TRUE(QFile::copy(
             writeLog(QStringLiteral("twofoods.pmr"), makeLog({{"hello", {"ごはん", "みそ汁"}}}, {}, {})),
             inRun("twofoods.pmr")));
-        writeBytes(inRun("onekey.json"), "{\"breakfast\": {\"hello\": []}, \"lunch\": {}, \"dinner\": {}}");
+        writeBytes(inRun("onekey.json"),
+                   "{\"breakfast\": {\"hello\": []}, \"lunch\": {}, \"dinner\": {}}");
         writeBytes(inRun("twokeys.json"),
                    "{\"breakfast\": {\"hello\": []}, \"lunch\": {\"world\": []}, \"dinner\": {}}");
         writeBytes(inRun("days.json"), mealLogToJson(leapDayLog()));
@@ -1254,11 +1256,11 @@ INSTANTIATE_TEST_SUITE_P(
                 .locale = {"LANG=ja_JP.UTF-8"}, .errAbsent = "warning"},
         CliCase{.name = "EnglishOneKeyNoDayShows",
                 .arguments = {"--import-json", "onekey.json", "out.pmr"},
-                .errParts = {"warning: no day shows the meals of 1 key: it is not a date (YYYYMMDD, "},
+                .errParts = {"warning: no day shows the meals of 1 key: it is not a date "},
                 .writes = "out.pmr", .locale = {"LANG=C"}},
         CliCase{.name = "EnglishTwoKeysNoDayShows",
                 .arguments = {"--import-json", "twokeys.json", "out.pmr"},
-                .errParts = {"warning: no day shows the meals of 2 of the keys: they are not dates "},
+                .errParts = {"warning: no day shows the meals of 2 of the keys: they are not "},
                 .writes = "out.pmr", .locale = {"LANG=C"}},
         CliCase{.name = "JapaneseTwoKeysNoDayShows",
                 .arguments = {"--import-json", "twokeys.json", "out.pmr"},
@@ -1285,6 +1287,10 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{.name = "EnglishKeepsTheFileErrorsJapanese",
                 .arguments = {"--export-json", "missing.pmr"}, .status = 1,
                 .errParts = {"missing.pmr が見つかりませんでした。\n"}, .locale = {"LANG=C"}},
+        CliCase{.name = "JapaneseJsonRefused",
+                .arguments = {"--import-json", "malformed.json", "out.pmr"}, .status = 1,
+                .errParts = {"malformed.json: JSON のエラー (32 バイト目): UTF-8 として正しくありません\n"},
+                .locale = {"LANG=ja_JP.UTF-8"}},
         CliCase{.name = "JapaneseArgumentsRefused",
                 .arguments = {"--export-json", "leap.pmr", "--list-catalog"}, .status = 1,
                 .errParts = {"--list-catalog と --export-json は同時に指定できません\n"

@@ -292,4 +292,55 @@
         <translation>ディスプレイがありません。xvfb-run -a pomari で起動できます。</translation>
     </message>
 </context>
+<context>
+    <name>RecordJson</name>
+    <message>
+        <source>unknown member %1</source>
+        <translation>不明なメンバー %1</translation>
+    </message>
+    <message>
+        <source>member %1 given twice</source>
+        <translation>メンバー %1 が 2 回あります</translation>
+    </message>
+    <message>
+        <source>text after the end of the log</source>
+        <translation>記録の終わりの後にテキストがあります</translation>
+    </message>
+    <message>
+        <source>member &quot;%1&quot; is missing</source>
+        <translation>メンバー &quot;%1&quot; がありません</translation>
+    </message>
+    <message>
+        <source>JSON error at character %1: %2</source>
+        <translation>JSON のエラー (位置 %1): %2</translation>
+    </message>
+    <message>
+        <source>expected &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; がありません</translation>
+    </message>
+    <message>
+        <source>date key %1 given twice</source>
+        <translation>日付のキー %1 が 2 回あります</translation>
+    </message>
+    <message>
+        <source>control character in a string</source>
+        <translation>文字列に制御文字があります</translation>
+    </message>
+    <message>
+        <source>bad \u escape</source>
+        <translation>\u のエスケープが正しくありません</translation>
+    </message>
+    <message>
+        <source>bad escape</source>
+        <translation>エスケープが正しくありません</translation>
+    </message>
+    <message>
+        <source>unterminated string</source>
+        <translation>文字列が閉じていません</translation>
+    </message>
+    <message>
+        <source>JSON error at byte %1: malformed UTF-8</source>
+        <translation>JSON のエラー (%1 バイト目): UTF-8 として正しくありません</translation>
+    </message>
+</context>
 </TS>
