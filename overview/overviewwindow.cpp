@@ -115,7 +115,8 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     m_chartView = new QChartView(this);
     m_chartView->setObjectName(QStringLiteral("overviewChartView"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setMinimumHeight(200);
+    // Small enough to leave the window on a small or scaled screen.
+    m_chartView->setMinimumHeight(120);
     // The table reaches every day of the chart by keyboard.
     m_chartView->setFocusPolicy(Qt::NoFocus);
 

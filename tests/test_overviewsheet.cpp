@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 QString q(const char *utf8)
@@ -40,6 +42,39 @@ MealLog weekLog()
                    {{"20261214", {q("ごはん"), q("卵焼き"), q("サラダ"), q("納豆")}}},
                    {{"20261214", {q("ごはん"), q("鮭の塩焼き"), q("おひたし"), q("サラダ"),
                                   q("みそ汁")}}});
+}
+
+// The columns of a sheet of averages per recorded day, after the first.
+QStringList averageColumns(const char *first)
+{
+    return qs({first, "朝食 (1日平均)", "昼食 (1日平均)", "夕食 (1日平均)", "合計 (1日平均)", "目標との差",
+               "塩分 (g) (1日平均)", "P (g) (1日平均)", "F (g) (1日平均)", "C (g) (1日平均)", "◎ の食事"});
+}
+
+// A month's or a year's row and bar in a sheet of averages per recorded day.
+struct PeriodRow
+{
+    QDate date;
+    bool recorded;
+    QStringList cells;
+    PerMeal<double> bar;
+    const char *label;
+};
+
+void expectPeriodRows(const OverviewSheet &sheet, std::span<const PeriodRow> expected)
+{
+    ASSERT_EQ(sheet.rows.size(), expected.size());
+    ASSERT_EQ(sheet.bars.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sheet.rows[i].date, expected[i].date);
+        EXPECT_EQ(sheet.rows[i].recorded, expected[i].recorded);
+        EXPECT_EQ(sheet.rows[i].cells, expected[i].cells);
+        EXPECT_EQ(sheet.bars[i].date, expected[i].date);
+        EXPECT_EQ(sheet.bars[i].label, q(expected[i].label));
+        for (const Meal meal : kMeals)
+            EXPECT_DOUBLE_EQ(sheet.bars[i].calories[meal], expected[i].bar[meal]);
+    }
 }
 
 TEST(OverviewSheet, DailyRowsTotalsAndNotes)
@@ -116,55 +151,69 @@ TEST(OverviewSheet, EmptyRangeAndUnrecordedRange)
     }
 }
 
-TEST(OverviewSheet, LongRangesShowMonthAveragesPerRecordedDay)
+TEST(OverviewSheet, LongRangesShowAveragesPerRecordedDay)
 {
     // From 2026-01-31, 62 days (to 04-02) are still daily; 63 are not.
-    const MealLog log = makeLog({{"20260131", {q("ごはん")}}, {"20260201", {q("ごはん")}},
-                                 {"20260202", {q("パン")}}, {"20260210", {q("卵焼き")}}},
-                                {{"20260201", {q("鮭の塩焼き"), q("納豆")}}}, {});
+    const MealLog monthsLog = makeLog({{"20260131", {q("ごはん")}}, {"20260201", {q("ごはん")}},
+                                       {"20260202", {q("パン")}}, {"20260210", {q("卵焼き")}}},
+                                      {{"20260201", {q("鮭の塩焼き"), q("納豆")}}}, {});
     const FoodCatalog catalog = sheetCatalog();
-    EXPECT_EQ(overviewSheet(aggregate(log, catalog, {QDate(2026, 1, 31), QDate(2026, 4, 2)}), 2000).step,
+    EXPECT_EQ(overviewSheet(aggregate(monthsLog, catalog, {QDate(2026, 1, 31), QDate(2026, 4, 2)}), 2000).step,
               SheetStep::Day);
-    const OverviewSheet sheet =
-        overviewSheet(aggregate(log, catalog, {QDate(2026, 1, 31), QDate(2026, 4, 3)}), 2000);
-
-    ASSERT_EQ(sheet.step, SheetStep::Month);
-    EXPECT_EQ(sheet.columns, qs({"月", "朝食 (1日平均)", "昼食 (1日平均)", "夕食 (1日平均)",
-                                 "合計 (1日平均)", "目標との差", "塩分 (g) (1日平均)",
-                                 "P (g) (1日平均)", "F (g) (1日平均)", "C (g) (1日平均)",
-                                 "◎ の食事"}));
-    ASSERT_EQ(sheet.rows.size(), 4u);
+    const MealLog yearsLog = makeLog({{"20261216", {q("ごはん")}}, {"20270203", {q("パン"), q("卵焼き")}}},
+                                     {{"20261216", {q("鮭の塩焼き")}}, {"20261217", {q("鮭の塩焼き")}}}, {});
+    const QStringList none = qs({"", "", "", "", "", "", "", "", "", ""});
     const struct
     {
-        QDate date;
-        bool recorded;
-        QStringList cells;
-        PerMeal<double> bar;
-        const char *label;
-    } months[] = {
-        // The range starts on the 31st: January's row is that one day.
-        {QDate(2026, 1, 31), true, qs({"2026年1月", "252", "0", "0", "252", "-1748", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
-         {252, 0, 0}, "2026/1"},
-        // Three recorded days: (252 + 0 + 100) / 3 and 130 / 3.
-        {QDate(2026, 2, 1), true, qs({"2026年2月", "117", "43", "0", "161", "-1839", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
-         {352 / 3.0, 130 / 3.0, 0}, "2026/2"},
-        {QDate(2026, 3, 1), false, qs({"2026年3月", "", "", "", "", "", "", "", "", "", ""}), {}, "2026/3"},
-        {QDate(2026, 4, 1), false, qs({"2026年4月", "", "", "", "", "", "", "", "", "", ""}), {}, "2026/4"},
+        const char *name;
+        const MealLog &log;
+        DateRange range;
+        SheetStep step;
+        const char *firstColumn;
+        std::vector<PeriodRow> rows;
+        QStringList totalRow;
+        QStringList averageRow;
+        const char *unknownFoods;
+    } cases[] = {
+        {"Months", monthsLog, {QDate(2026, 1, 31), QDate(2026, 4, 3)}, SheetStep::Month, "月",
+         {
+             // The range starts on the 31st: January's row is that one day.
+             {QDate(2026, 1, 31), true, qs({"2026年1月", "252", "0", "0", "252", "-1748", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
+              {252, 0, 0}, "2026/1"},
+             // Three recorded days: (252 + 0 + 100) / 3 and 130 / 3.
+             {QDate(2026, 2, 1), true, qs({"2026年2月", "117", "43", "0", "161", "-1839", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
+              {352 / 3.0, 130 / 3.0, 0}, "2026/2"},
+             {QDate(2026, 3, 1), false, qs({"2026年3月"}) + none, {}, "2026/3"},
+             {QDate(2026, 4, 1), false, qs({"2026年4月"}) + none, {}, "2026/4"},
+         },
+         qs({"合計", "604", "130", "0", "734", "", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
+         qs({"平均 (記録 4 日)", "151", "33", "0", "184", "-1816", "0.0", "0.0", "0.0", "0.0", ""}),
+         "未登録: 納豆 ×1"},
+        // From mid-2026: the first year is its part inside the range.
+        {"Years", yearsLog, {QDate(2026, 6, 15), QDate(2029, 12, 31)}, SheetStep::Year, "年",
+         {
+             // Two recorded days: 252 / 2 and 260 / 2.
+             {QDate(2026, 6, 15), true, qs({"2026年", "126", "130", "0", "256", "-1744", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
+              {126, 130, 0}, "2026"},
+             {QDate(2027, 1, 1), true, qs({"2027年", "100", "0", "0", "100", "-1900", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
+              {100, 0, 0}, "2027"},
+             {QDate(2028, 1, 1), false, qs({"2028年"}) + none, {}, "2028"},
+             {QDate(2029, 1, 1), false, qs({"2029年"}) + none, {}, "2029"},
+         },
+         qs({"合計", "352", "260", "0", "612", "", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
+         qs({"平均 (記録 3 日)", "117", "87", "0", "204", "-1796", "0.0", "0.0", "0.0", "0.0", ""}),
+         ""},
     };
-    for (size_t i = 0; i < sheet.rows.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(sheet.rows[i].date, months[i].date);
-        EXPECT_EQ(sheet.rows[i].recorded, months[i].recorded);
-        EXPECT_EQ(sheet.rows[i].cells, months[i].cells);
-        EXPECT_EQ(sheet.bars[i].date, months[i].date);
-        EXPECT_EQ(sheet.bars[i].label, q(months[i].label));
-        for (const Meal meal : kMeals)
-            EXPECT_DOUBLE_EQ(sheet.bars[i].calories[meal], months[i].bar[meal]);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OverviewSheet sheet = overviewSheet(aggregate(c.log, catalog, c.range), 2000);
+        ASSERT_EQ(sheet.step, c.step);
+        EXPECT_EQ(sheet.columns, averageColumns(c.firstColumn));
+        expectPeriodRows(sheet, c.rows);
+        EXPECT_EQ(sheet.totalRow, c.totalRow);
+        EXPECT_EQ(sheet.averageRow, c.averageRow);
+        EXPECT_EQ(sheet.unknownFoods, q(c.unknownFoods));
     }
-    EXPECT_EQ(sheet.totalRow, qs({"合計", "604", "130", "0", "734", "", "0.0", "0.0", "0.0", "0.0", "◎ 0"}));
-    EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 4 日)", "151", "33", "0", "184", "-1816", "0.0", "0.0", "0.0",
-                                  "0.0", ""}));
-    EXPECT_EQ(sheet.unknownFoods, q("未登録: 納豆 ×1"));
 }
 
 TEST(OverviewSheet, StepOfRowsAndBarsByLength)
@@ -200,47 +249,6 @@ TEST(OverviewSheet, StepOfRowsAndBarsByLength)
         EXPECT_EQ((QStringList{sheet.bars.front().label, sheet.bars.back().label}), c.firstAndLastLabels);
         EXPECT_EQ(sheet.rows.front().date, c.range.first);
     }
-}
-
-TEST(OverviewSheet, YearRowsAverageOverTheYearsRecordedDays)
-{
-    const MealLog log = makeLog({{"20261216", {q("ごはん")}}, {"20270203", {q("パン"), q("卵焼き")}}},
-                                {{"20261216", {q("鮭の塩焼き")}}, {"20261217", {q("鮭の塩焼き")}}}, {});
-    // From mid-2026: the first year is its part inside the range.
-    const OverviewSheet sheet =
-        overviewSheet(aggregate(log, sheetCatalog(), {QDate(2026, 6, 15), QDate(2029, 12, 31)}), 2000);
-    ASSERT_EQ(sheet.step, SheetStep::Year);
-    EXPECT_EQ(sheet.columns, qs({"年", "朝食 (1日平均)", "昼食 (1日平均)", "夕食 (1日平均)",
-                                 "合計 (1日平均)", "目標との差", "塩分 (g) (1日平均)",
-                                 "P (g) (1日平均)", "F (g) (1日平均)", "C (g) (1日平均)",
-                                 "◎ の食事"}));
-    const struct
-    {
-        QDate date;
-        bool recorded;
-        QStringList cells;
-        PerMeal<double> bar;
-    } years[] = {
-        // Two recorded days: 252 / 2 and 260 / 2.
-        {QDate(2026, 6, 15), true, qs({"2026年", "126", "130", "0", "256", "-1744", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
-         {126, 130, 0}},
-        {QDate(2027, 1, 1), true, qs({"2027年", "100", "0", "0", "100", "-1900", "0.0", "0.0", "0.0", "0.0", "◎ 0"}),
-         {100, 0, 0}},
-        {QDate(2028, 1, 1), false, qs({"2028年", "", "", "", "", "", "", "", "", "", ""}), {}},
-        {QDate(2029, 1, 1), false, qs({"2029年", "", "", "", "", "", "", "", "", "", ""}), {}},
-    };
-    ASSERT_EQ(sheet.rows.size(), std::size(years));
-    for (size_t i = 0; i < sheet.rows.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(sheet.rows[i].date, years[i].date);
-        EXPECT_EQ(sheet.rows[i].recorded, years[i].recorded);
-        EXPECT_EQ(sheet.rows[i].cells, years[i].cells);
-        EXPECT_EQ(sheet.bars[i].date, years[i].date);
-        for (const Meal meal : kMeals)
-            EXPECT_DOUBLE_EQ(sheet.bars[i].calories[meal], years[i].bar[meal]);
-    }
-    EXPECT_EQ(sheet.averageRow, qs({"平均 (記録 3 日)", "117", "87", "0", "204", "-1796", "0.0", "0.0", "0.0",
-                                  "0.0", ""}));
 }
 
 TEST(OverviewSheet, BarLabels)

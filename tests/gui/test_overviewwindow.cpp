@@ -412,9 +412,11 @@ void TestOverviewWindow::opensBesideTheMainWindowOnTheScreen()
     QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("(%1, %2, %3×%4) off the screen")
                                                     .arg(placed.x()).arg(placed.y())
                                                     .arg(placed.width()).arg(placed.height())));
-    // Beside the main window where there is room, else over its right part:
-    // never over its left edge, where the day view's dates are.
-    QVERIFY(placed.left() > main.left());
+    // Beside the main window where there is room, else over its right part.
+    if (screen.right() - main.right() >= placed.width())
+        QVERIFY(placed.left() > main.right());
+    else
+        QVERIFY(placed.right() >= main.right());
     QCOMPARE(placed.top(), main.top());
 }
 
