@@ -29,7 +29,7 @@ QStringList fittedLines(const QStringList &pieces, const QFontMetricsF &metrics,
 // text on the lines it fits in, in a font small enough for its longest word.
 struct PrintedHeaderCell
 {
-    QRectF text; // inside the cell's padding
+    QRectF text; // inside the cell's padding, y from the header's top
     QFont font;
     QStringList lines;
 };
@@ -40,4 +40,6 @@ struct PrintedHeader
     std::vector<PrintedHeaderCell> cells;
 };
 
+// The table's header across the page: each text wrapped at its blanks, in a
+// smaller font where a word is still wider than its cell.
 PrintedHeader printedHeader(const QStringList &columns);
