@@ -18,12 +18,24 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A menu text as a screen reader should say it: without its mnemonic, the
+// ellipsis and the shortcut ("開く(&O)...\tCtrl+O" says 開く).
+QString spokenName(const QString &menuText)
+{
+    QString name = menuText.section(u'\t', 0, 0);
+    name.remove(QRegularExpression(QStringLiteral(R"(\(&.\))")));
+    name.remove(QStringLiteral("..."));
+    name.remove(u'&');
+    return name.trimmed();
+}
 
 const QString kIdleText = QStringLiteral("準備完了");
 
@@ -77,6 +89,7 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     // window's client area is smaller.
     auto *scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("viewScroller"));
+    scroller->setAccessibleName(QStringLiteral("この日の食事"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidget(m_view);
     setCentralWidget(scroller);
@@ -360,6 +373,7 @@ void CMainFrame::createToolBar()
         if (action->isSeparator() || !button)
             continue;
         button->setFixedSize(34, 35);
+        button->setAccessibleName(spokenName(action->text()));
         if (action->toolTip().isEmpty() || action == m_inputAction || action == m_nextDayAction
             || action == m_prevDayAction)
             button->installEventFilter(noToolTip);
