@@ -63,6 +63,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     g_previousHandler = qInstallMessageHandler(exitWhenNoDisplayAnswers);
+    CPomariApp::chooseScaling();
     QApplication app(argc, argv);
     qInstallMessageHandler(g_previousHandler);
     describeApplication();

@@ -16,11 +16,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStatusBar>
-#include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +99,7 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     createCommands();
     createToolBar();
     createStatusBar();
+    growToHoldTheDay();
     commands.setDialogParent(this);
     connect(&commands, &DocumentCommands::recentFilesChanged, this,
             &CMainFrame::updateRecentFileActions);
@@ -347,6 +350,15 @@ void CMainFrame::createCommands()
     connect(&stack, &QUndoStack::indexChanged, this, updateUndoActions);
     connect(&stack, &QUndoStack::cleanChanged, this, updateUndoActions);
     updateUndoActions();
+}
+
+void CMainFrame::growToHoldTheDay()
+{
+    // With a larger font the day's form is larger than the window was
+    // made for; scrolling would hide its right part.
+    layout()->activate();
+    const QSize missing = m_view->size() - centralWidget()->size();
+    setFixedSize(kWidth + std::max(0, missing.width()), kHeight + std::max(0, missing.height()));
 }
 
 void CMainFrame::createToolBar()
