@@ -16,14 +16,28 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A menu text as a screen reader should say it: without its mnemonic, the
+// ellipsis and the shortcut ("開く(&O)...\tCtrl+O" says 開く).
+QString spokenName(const QString &menuText)
+{
+    QString name = menuText.section(u'\t', 0, 0);
+    name.remove(QRegularExpression(QStringLiteral(R"(\(&.\))")));
+    name.remove(QStringLiteral("..."));
+    name.remove(u'&');
+    return name.trimmed();
+}
 
 const QString kIdleText = QStringLiteral("準備完了");
 
@@ -77,6 +91,7 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     // window's client area is smaller.
     auto *scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("viewScroller"));
+    scroller->setAccessibleName(QStringLiteral("この日の食事"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidget(m_view);
     setCentralWidget(scroller);
@@ -84,6 +99,7 @@ CMainFrame::CMainFrame(CPomariDoc &document, CPomariView *view, FoodCatalog &cat
     createCommands();
     createToolBar();
     createStatusBar();
+    growToHoldTheDay();
     commands.setDialogParent(this);
     connect(&commands, &DocumentCommands::recentFilesChanged, this,
             &CMainFrame::updateRecentFileActions);
@@ -336,6 +352,15 @@ void CMainFrame::createCommands()
     updateUndoActions();
 }
 
+void CMainFrame::growToHoldTheDay()
+{
+    // With a larger font the day's form is larger than the window was
+    // made for; scrolling would hide its right part.
+    layout()->activate();
+    const QSize missing = m_view->size() - centralWidget()->size();
+    setFixedSize(kWidth + std::max(0, missing.width()), kHeight + std::max(0, missing.height()));
+}
+
 void CMainFrame::createToolBar()
 {
     QToolBar *toolBar = addToolBar(QStringLiteral("ツール バー"));
@@ -360,6 +385,7 @@ void CMainFrame::createToolBar()
         if (action->isSeparator() || !button)
             continue;
         button->setFixedSize(34, 35);
+        button->setAccessibleName(spokenName(action->text()));
         if (action->toolTip().isEmpty() || action == m_inputAction || action == m_nextDayAction
             || action == m_prevDayAction)
             button->installEventFilter(noToolTip);

@@ -70,6 +70,8 @@ private:
     // Every command's action, in its menu.
     void createCommands();
     void createToolBar();
+    // Makes the window larger than its usual size where the day needs it.
+    void growToHoldTheDay();
     void createStatusBar();
     void about();
     void editSettings();

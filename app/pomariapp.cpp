@@ -44,6 +44,12 @@ const QString kReopenLastLogKey = QStringLiteral("Settings/ReopenLastLog");
 
 } // namespace
 
+void CPomariApp::chooseScaling()
+{
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+}
+
 CPomariApp::CPomariApp(const QStringList &arguments, QObject *parent)
     : QObject(parent)
     , m_arguments(arguments)

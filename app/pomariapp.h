@@ -31,6 +31,12 @@ public:
     static const QString kApplication;
 
     explicit CPomariApp(const QStringList &arguments, QObject *parent = nullptr);
+
+    // Called before the QApplication is made: whole device pixels only. At a
+    // fractional scale (a larger font: QT_FONT_DPI=144 is 1.5) widgets at
+    // half pixels lose the edges of their frames and scroll bars; the fonts
+    // carry the larger size instead, and the forms grow with them.
+    static void chooseScaling();
     ~CPomariApp() override;
 
     // Builds everything and shows the window. nullopt to go on to the event

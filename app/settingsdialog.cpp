@@ -84,6 +84,9 @@ SettingsDialog::SettingsDialog(DailyTarget &target, QWidget *parent)
         row->addWidget(new QLabel(QStringLiteral("〜"), this));
         row->addWidget(high);
         row->addStretch(1);
+        const QString nutrient = labels[i].section(u'(', 0, 0);
+        low->setAccessibleName(QStringLiteral("%1の下限 (%)").arg(nutrient));
+        high->setAccessibleName(QStringLiteral("%1の上限 (%)").arg(nutrient));
         auto *label = new QLabel(labels[i], this);
         label->setBuddy(low);
         layout->addRow(label, row);

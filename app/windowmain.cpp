@@ -6,6 +6,7 @@
 
 extern "C" Q_DECL_EXPORT int pomariWindowMain(int argc, char **argv, void (*applicationCreated)())
 {
+    CPomariApp::chooseScaling();
     QApplication app(argc, argv);
     applicationCreated();
     CPomariApp pomari(QCoreApplication::arguments());

@@ -11,6 +11,8 @@
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The calendar's header reads "12月 2026", month first, whatever the
@@ -44,6 +46,14 @@ GoToDateDialog::GoToDateDialog(QDate shown, const QList<QDate> &recorded, QWidge
     setObjectName(QStringLiteral("goToDateDialog"));
     setWindowTitle(QStringLiteral("日付を指定"));
     m_calendar->setObjectName(QStringLiteral("calendar"));
+    m_calendar->setAccessibleName(QStringLiteral("カレンダー"));
+    // The calendar's own parts have no names to speak.
+    for (const auto &[part, spoken] : {std::pair{"qt_calendar_prevmonth", "前の月"},
+                                       std::pair{"qt_calendar_nextmonth", "次の月"},
+                                       std::pair{"qt_calendar_calendarview", "日付"}}) {
+        if (auto *widget = m_calendar->findChild<QWidget *>(QLatin1String(part)))
+            widget->setAccessibleName(QString::fromUtf8(spoken));
+    }
     m_calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     m_calendar->setFirstDayOfWeek(Qt::Sunday);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

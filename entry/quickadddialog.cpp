@@ -47,6 +47,7 @@ QuickAddDialog::QuickAddDialog(const FoodSearch &search, const MealLog &log, QDa
 
     m_query->setObjectName(QStringLiteral("quickAddQuery"));
     m_query->setPlaceholderText(QStringLiteral("食品名の一部を入力"));
+    m_query->setAccessibleName(QStringLiteral("食品名"));
     m_query->installEventFilter(this);
 
     // Alt+1..3 switch the meal at once and leave the focus in the field;
@@ -92,6 +93,7 @@ QuickAddDialog::QuickAddDialog(const FoodSearch &search, const MealLog &log, QDa
     }
 
     m_results->setObjectName(QStringLiteral("quickAddResults"));
+    m_results->setAccessibleName(QStringLiteral("候補"));
     m_results->setColumnCount(3);
     m_results->setHeaderLabels(
         {QStringLiteral("食品名"), QStringLiteral("分類"), QStringLiteral("kcal")});
@@ -102,8 +104,16 @@ QuickAddDialog::QuickAddDialog(const FoodSearch &search, const MealLog &log, QDa
     m_results->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_results->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QuickAddDialog::addCurrent);
+    // The focus stays in the field while Up and Down move through the
+    // results: the field describes the highlighted one, so that a screen
+    // reader says it.
+    connect(m_results, &QTreeWidget::currentItemChanged, this, [this](const QTreeWidgetItem *current) {
+        m_query->setAccessibleDescription(
+            !current ? QString() : current->toolTip(0).isEmpty() ? current->text(0) : current->toolTip(0));
+    });
 
     m_added->setObjectName(QStringLiteral("quickAddAdded"));
+    m_added->setAccessibleName(QStringLiteral("この日に追加したもの"));
     m_added->setFocusPolicy(Qt::NoFocus);
     m_added->setMaximumHeight(90);
 

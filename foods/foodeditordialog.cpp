@@ -164,12 +164,14 @@ FoodEditorDialog::FoodEditorDialog(FoodEditor editor, const MealLog &log,
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("categoryTabs"));
+    m_tabs->setAccessibleName(QStringLiteral("分類"));
     const QStringList headers{QStringLiteral("食品名"),        QStringLiteral("kcal"),
                               QStringLiteral("たんぱく質(g)"), QStringLiteral("脂質(g)"),
                               QStringLiteral("炭水化物(g)"),   QStringLiteral("食塩相当量(g)")};
     for (int category = 0; category < FoodEditor::kCategoryCount; ++category) {
         QTableWidget *table = makeTable(QStringLiteral("foodTable%1").arg(category), headers, m_tabs);
         m_tables[size_t(category)] = table;
+        table->setAccessibleName(FoodCatalog::categoryNames()[size_t(category)]);
         m_tabs->addTab(table, FoodCatalog::categoryNames()[size_t(category)]);
         connect(table, &QTableWidget::itemSelectionChanged, this, &FoodEditorDialog::updateButtons);
         connect(table, &QTableWidget::itemDoubleClicked, this, &FoodEditorDialog::editFood);
@@ -181,6 +183,7 @@ FoodEditorDialog::FoodEditorDialog(FoodEditor editor, const MealLog &log,
     unknownNote->setWordWrap(true);
     m_unknownTable = makeTable(QStringLiteral("unknownTable"),
                                {QStringLiteral("食品名"), QStringLiteral("回数")}, unknownPage);
+    m_unknownTable->setAccessibleName(QStringLiteral("未登録"));
     connect(m_unknownTable, &QTableWidget::itemSelectionChanged, this, &FoodEditorDialog::updateButtons);
     connect(m_unknownTable, &QTableWidget::itemDoubleClicked, this, &FoodEditorDialog::addFood);
     auto *unknownLayout = new QVBoxLayout(unknownPage);

@@ -101,6 +101,12 @@ FormTemplate FormTemplate::build(const QString &resource, QWidget *parent)
             QRect(rect.at(0).toInt(), rect.at(1).toInt(), rect.at(2).toInt(), rect.at(3).toInt())));
         const QString name = description.value(u"name").toString();
         control->setObjectName(name);
+        // What a screen reader says where the control's text does not tell.
+        if (const QString spoken = description.value(u"accessibleName").toString(); !spoken.isEmpty()) {
+            control->setAccessibleName(spoken);
+            if (const auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
+                combo->lineEdit()->setAccessibleName(spoken);
+        }
         if (!name.isEmpty())
             result.m_controls.insert(name, control);
     }

@@ -71,12 +71,16 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     m_periodButton->setObjectName(QStringLiteral("periodButton"));
     m_fromEdit = makeDateEdit("fromEdit", this);
     m_toEdit = makeDateEdit("toEdit", this);
+    m_fromEdit->setAccessibleName(QStringLiteral("期間の始め"));
+    m_toEdit->setAccessibleName(QStringLiteral("期間の終わり"));
     auto *previous = new QPushButton(QStringLiteral("←"), this);
     previous->setObjectName(QStringLiteral("previousRangeButton"));
     previous->setToolTip(QStringLiteral("前の期間"));
+    previous->setAccessibleName(previous->toolTip());
     auto *next = new QPushButton(QStringLiteral("→"), this);
     next->setObjectName(QStringLiteral("nextRangeButton"));
     next->setToolTip(QStringLiteral("次の期間"));
+    next->setAccessibleName(next->toolTip());
     for (QPushButton *button : {previous, next})
         button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("→")) + 24);
 
@@ -119,6 +123,7 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     m_chartView->setMinimumHeight(120);
     // The table reaches every day of the chart by keyboard.
     m_chartView->setFocusPolicy(Qt::NoFocus);
+    m_chartView->viewport()->setAccessibleName(QStringLiteral("グラフ"));
 
     m_tableModel = new OverviewTableModel(this);
     m_table = new QTableView(this);

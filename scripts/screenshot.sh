@@ -10,6 +10,10 @@
 #
 # Usage: bash scripts/screenshot.sh [OUTPUT.png]   (default docs/screenshot.png)
 #
+# QT_FONT_DPI, when set, is passed on, to look at the windows with a larger
+# font (QT_FONT_DPI=144 bash scripts/screenshot.sh /tmp/large.png); the
+# main window is then taken at whatever size it opens with.
+#
 # The other windows, each in a block of its own below:
 #   bash scripts/screenshot.sh --overview|--foods|--input|--quick-add [OUTPUT.png]
 #   (default docs/overview.png, docs/foods.png, docs/input.png, docs/quickadd.png)
@@ -26,6 +30,8 @@ case $output in /*) ;; *) output=$PWD/$output ;; esac
 program=$root/build/bin/pomari
 width=600
 height=360
+font_dpi=${QT_FONT_DPI:-}
+[ -z "$font_dpi" ] || width='' height=''
 
 # --- what it needs -----------------------------------------------------------
 # xvfb-run and xauth for the display, xwininfo to find the window, and
@@ -62,6 +68,7 @@ export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI \
   QT_STYLE_OVERRIDE
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+[ -z "$font_dpi" ] || export QT_FONT_DPI=$font_dpi
 
 # Today's meals, every name a line of the shipped catalog (data/catalog).
 today=$(date +%Y%m%d)
@@ -93,7 +100,7 @@ capture() {
     fi
     # The top-level window of the program's class, at the window's size.
     window=$(xwininfo -root -tree 2>/dev/null \
-      | awk -v size="${width}x${height}+" '/"pomari" "Pomari"\)/ && index($0, size) && !found { print $1; found = 1 }')
+      | awk -v size="${width}x${height}+" '/"pomari" "Pomari"\)/ && (size == "x+" || index($0, size)) && !found { print $1; found = 1 }')
     if [ -n "$window" ] && grep -q 'Map State: IsViewable' <<<"$(xwininfo -id "$window")"; then
       break
     fi
@@ -101,7 +108,7 @@ capture() {
     sleep 0.1
   done
   if [ -z "$window" ]; then
-    echo "screenshot.sh: no ${width}x${height} window appeared" >&2
+    echo "screenshot.sh: no ${width:-main}x${height:-window} window appeared" >&2
     kill "$pid" 2>/dev/null || true
     return 1
   fi
@@ -150,7 +157,7 @@ if [ "$shot" = overview ]; then
   { echo '{'; lists breakfast 0; echo ','; lists lunch 7; echo ','; lists dinner 2; echo '}'; } >"$work/month.json"
   rm -f "$record"
   "$program" --import-json "$work/month.json" "$record"
-  width=780 height=640
+  [ -n "$font_dpi" ] || width=780 height=640
   capture() {
     local pid main='' window='' _
     cd "$work/cwd"

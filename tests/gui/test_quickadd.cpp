@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QAccessible>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -69,6 +70,7 @@ private slots:
     void newFoodAndPortionAreKeptThroughSaveAndReopen();
     void failedRegistrationAddsNothing();
     void mouseChoosesThePortionAndCloses();
+    void highlightedResultIsSpokenWithTheField();
 
 private:
     // Opens Quick add with Ctrl+K and runs handler in it.
@@ -583,6 +585,29 @@ void TestQuickAdd::mouseChoosesThePortionAndCloses()
         QTRY_VERIFY(!dialog->isVisible());
     });
     QCOMPARE(m_rig->history.stack().count(), 1);
+}
+
+// The focus stays in the field while Up and Down move the highlight, so a
+// screen reader learns the highlighted food from the field's description.
+void TestQuickAdd::highlightedResultIsSpokenWithTheField()
+{
+    runQuickAdd([&](QWidget *dialog) {
+        auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("quickAddQuery"));
+        auto *results = dialog->findChild<QTreeWidget *>(QStringLiteral("quickAddResults"));
+        QVERIFY(query && results);
+        const auto described = [query] {
+            return QAccessible::queryAccessibleInterface(query)->text(QAccessible::Description);
+        };
+        type(QStringLiteral("ごは"));
+        QCOMPARE(described(), kRice + QStringLiteral(" 252 kcal　塩分 0 g"));
+        QTest::keyClick(query, Qt::Key_Down);
+        QCOMPARE(described(), results->currentItem()->toolTip(0));
+        QVERIFY(described().startsWith(results->currentItem()->text(0) + u' '));
+        QVERIFY(results->currentItem()->text(0) != kRice);
+        type(QStringLiteral("ぞぞ"));
+        QCOMPARE(described(), QStringLiteral("「ごはぞぞ」を新しい食品として登録..."));
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
 }
 
 QTEST_MAIN(TestQuickAdd)
