@@ -629,21 +629,21 @@ INSTANTIATE_TEST_SUITE_P(
                              makeFifo(catalogFile(catalog));
                              return QStringList{"--list-catalog", "--catalog", catalog};
                          },
-                         2, "syupomari.txt を開けません。"},
+                         2, "Cannot open the catalog file "},
         HostileInputCase{"CatalogLinkedToDevZero",
                          [](const QString &, const QString &catalog) {
                              QFile::remove(catalogFile(catalog));
                              EXPECT_TRUE(QFile::link("/dev/zero", catalogFile(catalog)));
                              return QStringList{"--list-catalog", "--catalog", catalog};
                          },
-                         2, "syupomari.txt を開けません。"},
+                         2, "Cannot open the catalog file "},
         HostileInputCase{"CatalogFolder",
                          [](const QString &, const QString &catalog) {
                              QFile::remove(catalogFile(catalog));
                              EXPECT_TRUE(QDir().mkdir(catalogFile(catalog)));
                              return QStringList{"--list-catalog", "--catalog", catalog};
                          },
-                         2, "syupomari.txt を開けません。"},
+                         2, "Cannot open the catalog file "},
         HostileInputCase{"CatalogOf100MBOfEmptyLines",
                          [](const QString &, const QString &catalog) {
                              QFile file(QDir(catalog).filePath(QStringLiteral("syusai.txt")));
