@@ -168,7 +168,9 @@ OverviewWindow::OverviewWindow(const CPomariDoc &document, const FoodCatalog &ca
     layout->addLayout(selector);
     layout->addLayout(titleRow);
     layout->addWidget(splitter, 1);
-    resize(780, 640);
+    // A larger system font gets a larger window, so that the chart keeps
+    // room for its axes' texts; readGeometry keeps it on the screen.
+    resize(QSize(780, 640) * std::max(1.0, logicalDpiY() / 96.0));
 
     connect(m_weekButton, &QRadioButton::clicked, this,
             [this] { setRange(RangeKind::Week, weekOf(anchor())); });

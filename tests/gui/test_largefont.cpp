@@ -1,12 +1,19 @@
-// The main window with a larger system font (QT_FONT_DPI=144, as a desktop
-// set to a 150 % font gives it): the day's lists are drawn whole, frames
-// and scroll bars included, inside the window. At the usual font the
-// window keeps its size (test_mainwindow).
+// The windows with a larger system font (QT_FONT_DPI=144, as a desktop set
+// to a 150 % font gives it): the day's lists are drawn whole, frames and
+// scroll bars included, inside the window, and the overview's chart has
+// room for its texts. At the usual font the windows keep their sizes
+// (test_mainwindow, test_overviewwindow).
 #include "guitestsupport.h"
+#include "mainframe.h"
+#include "overviewwindow.h"
 #include "pomariapp.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QListWidget>
 #include <QScrollArea>
@@ -22,6 +29,7 @@ private slots:
     void initTestCase();
     void dayListsAreDrawnWhole_data();
     void dayListsAreDrawnWhole();
+    void overviewChartTextsAreWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -70,6 +78,30 @@ void TestLargeFont::dayListsAreDrawnWhole()
     const QColor line = pixel(frame.left(), middle);
     QCOMPARE(pixel(frame.left() + frame.width() - 1 / scale, middle), line);
     QCOMPARE(pixel(frame.left() + frame.width() / 2.0, frame.top()), line);
+}
+
+void TestLargeFont::overviewChartTextsAreWhole()
+{
+    MainWindowRig rig(QDate(2026, 12, 15), m_dir.path());
+    QVERIFY(rig.showActive());
+    rig.action("actionOverview")->trigger();
+    OverviewWindow *window = rig.frame->overviewWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::processEvents();
+    const auto *view = window->findChild<QChartView *>(QStringLiteral("overviewChartView"));
+    QVERIFY(view);
+    // The chart elides an axis's title and labels that its height leaves
+    // no room for.
+    QStringList texts;
+    for (const QGraphicsItem *item : view->chart()->scene()->items()) {
+        const auto *text = qgraphicsitem_cast<const QGraphicsTextItem *>(item);
+        if (text && text->isVisible())
+            texts.append(text->toPlainText());
+    }
+    QVERIFY(texts.contains(QStringLiteral("日付")));
+    for (const QString &text : texts)
+        QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(u'…'), qPrintable(texts.join(u'|')));
 }
 
 int main(int argc, char *argv[])
