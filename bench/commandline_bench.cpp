@@ -2,6 +2,9 @@
 // century generator with the shipped catalog's names, each figure against
 // its baseline in the same run, the sides interleaved.
 //
+//   version  pomari --version against a QtCore program that prints one line
+//            (this program started again with --print-line): what starting
+//            the command line costs beyond QtCore itself
 //   day   pomari --day on a 1,000-year log, against a process that reads and
 //         checks the same file and builds no table (this program started
 //         again with --validate FILE), and against pomari --day without a
@@ -13,7 +16,7 @@
 //         resident memory of pomari --export-csv on a 10-year and a 100-year
 //         log
 //
-//   commandline_bench [--reps N] [--only day,csv] [--pomari PROGRAM] [--keep DIR]
+//   commandline_bench [--reps N] [--only version,day,csv] [--pomari PROGRAM] [--keep DIR]
 //
 // --pomari runs another build of the program on the same files, for figures
 // before and after a change.
@@ -26,6 +29,7 @@
 #include "recordfile.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -118,6 +122,14 @@ int validate(const QString &path)
     return status.ok() ? 0 : 1;
 }
 
+// The child side of the --version baseline.
+int printLine(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::puts("Pomari");
+    return 0;
+}
+
 void writeLog(const QString &path, int days, const centurylog::CatalogFoods &foods)
 {
     MealLog log;
@@ -142,6 +154,16 @@ void printSides(const char *title, const std::vector<std::pair<const char *, std
                         benchstats::pairedRatio(first, samples, &Sample::cpu));
         std::printf("\n");
     }
+}
+
+void benchVersion(const std::string &pomari, const std::string &self, int reps)
+{
+    const std::vector<std::vector<std::string>> commands = {{pomari, "--version"}, {self, "--print-line"}};
+    const std::vector<std::vector<Sample>> samples = benchstats::interleave(
+        reps, commands.size(), [&](size_t side) { return runChild(commands[side]); });
+    printSides("--version (whole processes)", {{"pomari --version", samples[0]},
+                                               {"a QtCore program printing one line", samples[1]}});
+    std::printf("  goal: within 1.3x the QtCore program\n");
 }
 
 void benchDay(const QString &root, const std::string &pomari, const std::string &self, int reps,
@@ -235,8 +257,11 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--validate") == 0)
         return validate(QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--print-line") == 0)
+        return printLine(argc, argv);
 
     int reps = 11;
+    bool version = true;
     bool day = true;
     bool csv = true;
     std::string pomari = POMARI_EXECUTABLE;
@@ -247,6 +272,7 @@ int main(int argc, char **argv)
             reps = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--only" && i + 1 < argc) {
             const std::string only = argv[++i];
+            version = only.find("version") != std::string::npos;
             day = only.find("day") != std::string::npos;
             csv = only.find("csv") != std::string::npos;
         } else if (arg == "--pomari" && i + 1 < argc) {
@@ -254,7 +280,7 @@ int main(int argc, char **argv)
         } else if (arg == "--keep" && i + 1 < argc) {
             keepDir = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--reps N] [--only day,csv] [--pomari PROGRAM] "
+            std::fprintf(stderr, "usage: %s [--reps N] [--only version,day,csv] [--pomari PROGRAM] "
                                  "[--keep DIR]\n", argv[0]);
             return 1;
         }
@@ -272,6 +298,8 @@ int main(int argc, char **argv)
     std::printf("load average before: %s\nprogram: %s, %d repetitions per side\n",
                 benchstats::loadAverageLine().c_str(), pomari.c_str(), reps);
     const centurylog::CatalogFoods foods = centurylog::makeCatalogFoods();
+    if (version)
+        benchVersion(pomari, self, reps);
     if (day)
         benchDay(root, pomari, self, reps, foods);
     if (csv)
